@@ -1,0 +1,21 @@
+// The engine as the windows see it: where their browsers come from, and
+// what the engine says about itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/browser_backend.h"
+
+namespace orv {
+
+class EngineService {
+ public:
+  virtual ~EngineService() = default;
+  // A backend for a new browser. Throws when the engine cannot make one.
+  virtual std::unique_ptr<BrowserBackend> NewBackend() = 0;
+  // The engine's version, e.g. "2.50.6".
+  virtual std::string Version() const = 0;
+};
+
+}  // namespace orv
