@@ -22,8 +22,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,14 +53,22 @@ double CpuMs() {
 }
 
 std::string BigFeed() {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                    "<title>Bench</title>\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+      "<title>Bench</title>\n";
   for (int i = 0; i < kItems; ++i) {
     const std::string n = std::to_string(i);
-    xml += "<item>\n  <title>Headline number " + n + " of the bench feed</title>\n"
-           "  <link>http://example.test/articles/" + n + "</link>\n"
-           "  <description><![CDATA[<p>Paragraph <b>" + n + "</b> with some markup, a link "
-           "<a href=\"http://example.test/" + n + "\">here</a> and enough words to look like a "
+    xml += "<item>\n  <title>Headline number " + n +
+           " of the bench feed</title>\n"
+           "  <link>http://example.test/articles/" +
+           n +
+           "</link>\n"
+           "  <description><![CDATA[<p>Paragraph <b>" +
+           n +
+           "</b> with some markup, a link "
+           "<a href=\"http://example.test/" +
+           n +
+           "\">here</a> and enough words to look like a "
            "real summary of a real article.</p>]]></description>\n"
            "  <pubDate>Mon, 01 Jan 2024 12:00:00 GMT</pubDate>\n"
            "  <category>Bench</category>\n</item>\n";
@@ -102,8 +110,8 @@ int main(int argc, char** argv) {
   // feeds_bench [items]: another feed size.
   if (argc > 1) kItems = std::max(1, std::atoi(argv[1]));
   argc = 1;
-  auto app = Gtk::Application::create(argc, argv, "org.orvindel.FeedsBench",
-                                      Gio::APPLICATION_NON_UNIQUE);
+  auto app =
+      Gtk::Application::create(argc, argv, "org.orvindel.FeedsBench", Gio::APPLICATION_NON_UNIQUE);
   (void)app;
   const std::string feed = BigFeed();
   gchar* tmp = g_dir_make_tmp("orvindel-feeds-bench-XXXXXX", nullptr);
@@ -127,9 +135,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   GSList* uris = soup_server_get_uris(server);
-  const std::string url = "http://127.0.0.1:" +
-                          std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) +
-                          "/feed.xml";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) +
+      "/feed.xml";
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
   orv::SoupHttpService http;
@@ -171,9 +179,10 @@ int main(int argc, char** argv) {
   std::printf("download + read as it arrives + digest:   median %7.1f ms\n", Median(ours));
   std::printf("ratio (ours / bare):                             %7.2f  (aim <= 1.5)\n",
               Median(ours) / Median(bare));
-  std::printf("longest main-loop stall during a refresh: worst  %7.1f ms, median %.1f ms "
-              "(aim <= 16)\n",
-              *std::max_element(stalls.begin(), stalls.end()), Median(stalls));
+  std::printf(
+      "longest main-loop stall during a refresh: worst  %7.1f ms, median %.1f ms "
+      "(aim <= 16)\n",
+      *std::max_element(stalls.begin(), stalls.end()), Median(stalls));
 
   // The ticker.
   Gtk::Window strip;
@@ -187,7 +196,8 @@ int main(int argc, char** argv) {
   ticker.SetFont(font);
   ticker.SetTextDirection(orv::TextDirection::kRightToLeft);
   std::string text = "   Bench ::: ";
-  for (int i = 0; i < 40; ++i) text += "Mon, 01 Jan 2024:  Headline number " + std::to_string(i) + " :::    ";
+  for (int i = 0; i < 40; ++i)
+    text += "Mon, 01 Jan 2024:  Headline number " + std::to_string(i) + " :::    ";
   ticker.SetText(text);
   strip.add(ticker);
   strip.show_all();
@@ -198,10 +208,11 @@ int main(int argc, char** argv) {
   orv::WaitUntil([] { return false; }, 10000);
   const double cpu = CpuMs() - cpu0;
   const double wall = NowMs() - wall0;
-  std::printf("ticker 1280 x 16, Speed 10, %d px strip: CPU %.1f ms over %.0f ms = %.2f %% of one "
-              "core (aim <= 3); moved %d px\n",
-              ticker.Model().StripWidth(), cpu, wall, 100.0 * cpu / wall,
-              start_offset - ticker.Model().Offset());
+  std::printf(
+      "ticker 1280 x 16, Speed 10, %d px strip: CPU %.1f ms over %.0f ms = %.2f %% of one "
+      "core (aim <= 3); moved %d px\n",
+      ticker.Model().StripWidth(), cpu, wall, 100.0 * cpu / wall,
+      start_offset - ticker.Model().Offset());
   // The digest on show in WebKitGTK.
   orv::ConfigureWebEngine("");
   Gtk::Window window;

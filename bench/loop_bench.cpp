@@ -50,15 +50,19 @@ double CpuMs() {
 void HoldThenAnswer(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
   soup_server_message_pause(message);
   g_object_ref(message);
-  g_timeout_add(kHoldAnswerMs, [](gpointer data) -> gboolean {
-    auto* held = static_cast<SoupServerMessage*>(data);
-    static const char body[] = "late but fine\n";
-    soup_server_message_set_status(held, SOUP_STATUS_OK, nullptr);
-    soup_server_message_set_response(held, "text/plain", SOUP_MEMORY_STATIC, body, sizeof body - 1);
-    soup_server_message_unpause(held);
-    g_object_unref(held);
-    return G_SOURCE_REMOVE;
-  }, message);
+  g_timeout_add(
+      kHoldAnswerMs,
+      [](gpointer data) -> gboolean {
+        auto* held = static_cast<SoupServerMessage*>(data);
+        static const char body[] = "late but fine\n";
+        soup_server_message_set_status(held, SOUP_STATUS_OK, nullptr);
+        soup_server_message_set_response(held, "text/plain", SOUP_MEMORY_STATIC, body,
+                                         sizeof body - 1);
+        soup_server_message_unpause(held);
+        g_object_unref(held);
+        return G_SOURCE_REMOVE;
+      },
+      message);
 }
 
 struct Ticks {

@@ -33,17 +33,16 @@ int g_exit_status = 3;
 
 void quit_with(int status) {
   g_exit_status = status;
-  if (auto app = Gio::Application::get_default())
-    app->quit();
+  if (auto app = Gio::Application::get_default()) app->quit();
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event == WEBKIT_LOAD_FINISHED && g_exit_status == 3)
-    quit_with(0);
+  if (event == WEBKIT_LOAD_FINISHED && g_exit_status == 3) quit_with(0);
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
-  std::fprintf(stderr, "minimal_browser: loading %s failed: %s\n", uri, error ? error->message : "?");
+  std::fprintf(stderr, "minimal_browser: loading %s failed: %s\n", uri,
+               error ? error->message : "?");
   quit_with(1);
   // WEBKIT_LOAD_FINISHED still follows a failure; the status is already set.
   return FALSE;
@@ -53,10 +52,13 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err
 template <typename Done>
 bool RunUntil(Done done, int timeout_ms) {
   bool expired = false;
-  const guint timer = g_timeout_add(static_cast<guint>(timeout_ms), [](gpointer flag) -> gboolean {
-    *static_cast<bool*>(flag) = true;
-    return G_SOURCE_REMOVE;
-  }, &expired);
+  const guint timer = g_timeout_add(
+      static_cast<guint>(timeout_ms),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
   while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
   return done();
@@ -101,13 +103,15 @@ int RunTabs(int tabs, const std::string& url) {
     TabLoad* load = &loads[static_cast<size_t>(i)];
     const double start = orv::bench::NowMs();
     GtkWidget* view = webkit_web_view_new();
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event,
-                                                          gpointer data) {
-                       if (event == WEBKIT_LOAD_FINISHED) static_cast<TabLoad*>(data)->finished = true;
+    g_signal_connect(view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                       if (event == WEBKIT_LOAD_FINISHED)
+                         static_cast<TabLoad*>(data)->finished = true;
                      }),
                      load);
-    g_signal_connect(view, "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent,
-                                                         gchar*, GError*, gpointer data) -> gboolean {
+    g_signal_connect(view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                    gpointer data) -> gboolean {
                        static_cast<TabLoad*>(data)->failed = true;
                        return FALSE;
                      }),
@@ -189,7 +193,8 @@ int main(int argc, char* argv[]) {
 
     Glib::signal_timeout().connect_seconds_once(
         [] {
-          std::fprintf(stderr, "minimal_browser: no load finished within %u s\n", kSafetyDeadlineSeconds);
+          std::fprintf(stderr, "minimal_browser: no load finished within %u s\n",
+                       kSafetyDeadlineSeconds);
           quit_with(3);
         },
         kSafetyDeadlineSeconds);

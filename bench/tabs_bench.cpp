@@ -46,13 +46,13 @@
 #include <vector>
 
 #include "app/app.h"
-#include "ui/dialogs.h"
-#include "ui/services.h"
 #include "engine/web_browser.h"
 #include "engine/webkit_backend.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
 #include "tab_figures.h"
+#include "ui/dialogs.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -158,8 +158,10 @@ struct TempRoot {
 // HOME and the XDG folders of one browser, under `home`.
 std::vector<std::pair<std::string, std::string>> FolderEnvironment(const std::string& home) {
   std::vector<std::pair<std::string, std::string>> env{{"HOME", home}};
-  for (auto [name, sub] : {std::pair{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
-                           {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
+  for (auto [name, sub] : {std::pair{"XDG_DATA_HOME", "data"},
+                           {"XDG_CONFIG_HOME", "config"},
+                           {"XDG_CACHE_HOME", "cache"},
+                           {"XDG_RUNTIME_DIR", "runtime"}}) {
     const std::string path = home + "/" + sub;
     std::filesystem::create_directories(path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -335,8 +337,8 @@ std::string StartSessionBus(std::unique_ptr<Child>& bus, const std::string& fold
       lines, G_PRIORITY_DEFAULT, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
         std::unique_ptr<std::shared_ptr<Line>> l(static_cast<std::shared_ptr<Line>*>(data));
-        char* text =
-            g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, nullptr, nullptr);
+        char* text = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, nullptr,
+                                                          nullptr);
         if (text) (*l)->text = text;
         g_free(text);
         (*l)->done = true;
@@ -399,8 +401,8 @@ Run RunMinimal(const std::string& binary, int tabs, const std::string& url,
   const int status = g_subprocess_get_exit_status(child.get());
   const auto opened = std::count_if(run.steps.begin(), run.steps.end(),
                                     [](const Step& s) { return s.kind == "open"; });
-  run.complete = status == 0 && opened == tabs && !run.steps.empty() &&
-                 run.steps.back().kind == "settled";
+  run.complete =
+      status == 0 && opened == tabs && !run.steps.empty() && run.steps.back().kind == "settled";
   if (!run.complete) run.why = "exited with status " + std::to_string(status);
   return run;
 }
@@ -411,8 +413,8 @@ Run RunOrvindel(int tabs, const PageServer& server, const std::set<pid_t>& skip)
   static char name[] = "tabs_bench";
   static char* argv_storage[] = {name, nullptr};
   char** argv = argv_storage;
-  auto application = Gtk::Application::create(argc, argv, "org.orvindel.bench.Tabs",
-                                              Gio::APPLICATION_NON_UNIQUE);
+  auto application =
+      Gtk::Application::create(argc, argv, "org.orvindel.bench.Tabs", Gio::APPLICATION_NON_UNIQUE);
   PrintedDialogs dialogs;
   orv::Services services;
   services.folders = orv::Folders::FromSystem();
@@ -600,23 +602,28 @@ int main(int argc, char** argv) {
     // user folders from their first use.
     for (const auto& [name, value] : FolderEnvironment(root.path + "/orvindel"))
       g_setenv(name.c_str(), value.c_str(), TRUE);
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY",
-                             "HTTPS_PROXY", "ALL_PROXY"})
+    for (const char* name :
+         {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
       g_unsetenv(name);
     g_setenv("no_proxy", "127.0.0.1,localhost", TRUE);
     g_setenv("NO_PROXY", "127.0.0.1,localhost", TRUE);
 
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      g_unix_signal_add(signal, [](gpointer) -> gboolean {
-        orv::SetTerminating(true);
-        return G_SOURCE_CONTINUE;
-      }, nullptr);
+      g_unix_signal_add(
+          signal,
+          [](gpointer) -> gboolean {
+            orv::SetTerminating(true);
+            return G_SOURCE_CONTINUE;
+          },
+          nullptr);
     }
 
     std::unique_ptr<Child> bus;
     const std::string bus_address = StartSessionBus(bus, root.path);
-    if (!bus_address.empty()) g_setenv("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str(), TRUE);
-    else std::fprintf(stderr, "tabs_bench: no private session bus; going on without one\n");
+    if (!bus_address.empty())
+      g_setenv("DBUS_SESSION_BUS_ADDRESS", bus_address.c_str(), TRUE);
+    else
+      std::fprintf(stderr, "tabs_bench: no private session bus; going on without one\n");
     std::set<pid_t> skip;
     if (bus && bus->pid()) skip.insert(bus->pid());
 

@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const orv::ListFileRead read = orv::ParseListFile(bytes);
-  if (read.status != orv::ListFileStatus::kLoaded && read.status != orv::ListFileStatus::kTruncated) {
+  if (read.status != orv::ListFileStatus::kLoaded &&
+      read.status != orv::ListFileStatus::kTruncated) {
     return 0;
   }
   // What was read is within the format's limits, so it can always be written,

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/color_dialog_state.h"
 #include "common/ini_file.h"
 #include "common/navigate_address.h"
 #include "prefs/languages.h"
 #include "prefs/update_notice.h"
 #include "prefs/user_agents.h"
 #include "shell/main_commands.h"
-#include "common/color_dialog_state.h"
 #include "shell/main_config.h"
 #include "shell/window_geometry.h"
 

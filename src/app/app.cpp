@@ -123,8 +123,8 @@ void App::MainFormClosed() {
 
 void InstallErrorReport(Dialogs& dialogs, std::function<Gtk::Window*()> parent) {
   SetErrorReporter([&dialogs, parent](const std::string& text) {
-    dialogs.MessageBox(parent ? parent() : nullptr, text, kApplicationTitle,
-                       MsgButtons::kOk, MsgIcon::kError, MsgResult::kOk);
+    dialogs.MessageBox(parent ? parent() : nullptr, text, kApplicationTitle, MsgButtons::kOk,
+                       MsgIcon::kError, MsgResult::kOk);
   });
   static bool glib_handler_installed = false;
   if (glib_handler_installed) return;

@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   char* toolkit_argv[] = {argv[0], nullptr};
   char** toolkit_argv_ptr = toolkit_argv;
   Glib::set_prgname("orvindel");
-  auto application = Gtk::Application::create(toolkit_argc, toolkit_argv_ptr, "org.orvindel.Browser",
-                                               Gio::APPLICATION_NON_UNIQUE);
+  auto application = Gtk::Application::create(toolkit_argc, toolkit_argv_ptr,
+                                              "org.orvindel.Browser", Gio::APPLICATION_NON_UNIQUE);
   Glib::set_application_name(orv::kApplicationTitle);
 
   orv::GtkDialogs dialogs;

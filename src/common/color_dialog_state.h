@@ -16,9 +16,8 @@ inline constexpr char kColorDialogFile[] = "color.cld";
 struct ColorDialogState {
   uint32_t color = 0;
   bool full_open = true;
-  std::array<uint32_t, 16> custom_colors{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                         0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                         0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+  std::array<uint32_t, 16> custom_colors{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                         0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
                                          0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
   bool operator==(const ColorDialogState&) const = default;
 };

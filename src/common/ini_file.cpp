@@ -62,8 +62,7 @@ IniFile IniFile::Parse(std::string_view bytes) {
   return file;
 }
 
-bool IniFile::Complete() const { return impl_->complete;
-}
+bool IniFile::Complete() const { return impl_->complete; }
 
 std::string IniFile::Serialize() const {
   std::string out;

@@ -30,9 +30,8 @@ constexpr char kCss[] = R"(
 #ToolBar1, #ToolBar2 { padding: 1px 2px; }
 #ToolBar1 button, #ToolBar2 button { padding: 3px; min-height: 0; min-width: 0; }
 )";
-constexpr const char* kFontSizes[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",
-                                      "8",  "10", "12", "14", "16", "20", "26",
-                                      "32", "37", "45", "60", "75", "90"};
+constexpr const char* kFontSizes[] = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "10", "12",
+                                      "14", "16", "20", "26", "32", "37", "45", "60", "75", "90"};
 
 // Glyphs for the form controls and the other insertions the icon theme has
 // no picture of, drawn in the theme's symbolic style.
@@ -134,9 +133,8 @@ Tfdesigner::Tfdesigner(App& app, Services& services)
   Gtk::StyleContext::add_provider_for_screen(get_screen(), css,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // The system menu and maximise stay; minimise goes.
-  signal_realize().connect([this] {
-    get_window()->set_functions(Gdk::FUNC_ALL | Gdk::FUNC_MINIMIZE);
-  });
+  signal_realize().connect(
+      [this] { get_window()->set_functions(Gdk::FUNC_ALL | Gdk::FUNC_MINIMIZE); });
 
   ToolBar1.set_name("ToolBar1");
   ToolBar2.set_name("ToolBar2");
@@ -146,9 +144,8 @@ Tfdesigner::Tfdesigner(App& app, Services& services)
     bar->set_show_arrow(true);
   }
 
-  AddButton(ToolBar1, "New", "document-new-symbolic", [this] {
-    RunGuarded([this] { wbrisi().Navigate(kNewPage); });
-  });
+  AddButton(ToolBar1, "New", "document-new-symbolic",
+            [this] { RunGuarded([this] { wbrisi().Navigate(kNewPage); }); });
   AddButton(ToolBar1, "Save As", "document-save-as-symbolic",
             [this] { Run("Saveas", true, EditValue::Integer(0)); });
   AddButton(ToolBar1, "Edit", "document-edit-symbolic", [this] { EditClick(); });

@@ -99,8 +99,7 @@ class BrowserBackend {
   // declares no character set is read as UTF-8; and the page loads nothing
   // from local files besides itself.
   virtual void SetPassiveContent(bool passive) = 0;
-  virtual void RunDocumentOp(DocumentOp op, const std::string& argument,
-                             DocumentCallback done) = 0;
+  virtual void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) = 0;
   // Cut, Copy, Paste, SelectAll and the other editing commands by name.
   virtual void ExecuteEditingCommand(const std::string& command) = 0;
   // Runs the document's own editing command `name` (execCommand) with

@@ -52,9 +52,8 @@ FindDialog::FindDialog(TWebBrowser& browser)
   gtk_grid_attach(GTK_GRID(grid), status_, 0, 3, 4, 1);
   gtk_window_set_default(GTK_WINDOW(window_), next);
 
-  g_signal_connect_swapped(next, "clicked", G_CALLBACK(+[](FindDialog* d) {
-                             RunReported([&] { d->FindNext(); });
-                           }),
+  g_signal_connect_swapped(next, "clicked",
+                           G_CALLBACK(+[](FindDialog* d) { RunReported([&] { d->FindNext(); }); }),
                            this);
   g_signal_connect_swapped(close, "clicked", G_CALLBACK(+[](FindDialog* d) { d->Close(); }), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, FindDialog* d) {

@@ -164,7 +164,9 @@ class WebKitBackend final : public BrowserBackend {
 
   GtkWidget* Widget() override { return view_; }
 
-  void LoadUri(const std::string& uri) override { webkit_web_view_load_uri(web_view(), uri.c_str()); }
+  void LoadUri(const std::string& uri) override {
+    webkit_web_view_load_uri(web_view(), uri.c_str());
+  }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_view()); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_view()); }
   void GoBack() override { webkit_web_view_go_back(web_view()); }
@@ -412,8 +414,8 @@ class WebKitBackend final : public BrowserBackend {
     if (passive_) ApplyPassive(settings);
     view_ = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
                                               "settings", settings, nullptr))
-                    : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              SharedContext(), "settings", settings, nullptr));
+                    : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+                                              "settings", settings, nullptr));
     g_object_unref(settings);
     g_object_ref_sink(view_);
     g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -477,8 +479,8 @@ class WebKitBackend final : public BrowserBackend {
   static void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<DocumentCallback> done(static_cast<DocumentCallback*>(data));
     GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                            result, &error);
     bool ok = false;
     std::string text;
     if (value && !jsc_value_is_null(value) && !jsc_value_is_undefined(value)) {
@@ -529,7 +531,8 @@ class WebKitBackend final : public BrowserBackend {
     auto* self = static_cast<WebKitBackend*>(data);
     if (!webkit_web_view_is_loading(self->web_view())) return;
     const double p = webkit_web_view_get_estimated_load_progress(self->web_view());
-    if (self->events()) self->events()->ProgressChanged(static_cast<int>(std::lround(p * 100)), 100);
+    if (self->events())
+      self->events()->ProgressChanged(static_cast<int>(std::lround(p * 100)), 100);
   }
 
   static void OnMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
@@ -548,8 +551,8 @@ class WebKitBackend final : public BrowserBackend {
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<WebKitBackend*>(data);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->events()) return FALSE;
-    WebKitNavigationAction* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     // WebKit asks about the frames of a page too, and does not say which
     // frame a navigation is for. While a committed page is still arriving,
     // a navigation nobody clicked for is the page filling its own frames:
@@ -655,11 +658,14 @@ void WebKitEngine::ClearCache() {
   // A clean-up the engine never finishes must not hold the window forever.
   WaitUntil([&] { return *done; }, 15000);
   if (g_late_writes_clear) g_source_remove(g_late_writes_clear);
-  g_late_writes_clear = g_timeout_add(kLateWritesClearMs, [](gpointer) -> gboolean {
-    g_late_writes_clear = 0;
-    StartCacheClear(nullptr);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_late_writes_clear = g_timeout_add(
+      kLateWritesClearMs,
+      [](gpointer) -> gboolean {
+        g_late_writes_clear = 0;
+        StartCacheClear(nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
 }
 
 }  // namespace orv

@@ -70,7 +70,8 @@ bool IsDesktopEntryName(std::string_view file_name) {
 }
 
 std::string MenuEntryName(std::string_view file_name) {
-  if (IsInternetShortcutName(file_name)) return std::string(file_name.substr(0, file_name.size() - 4));
+  if (IsInternetShortcutName(file_name))
+    return std::string(file_name.substr(0, file_name.size() - 4));
   if (IsDesktopEntryName(file_name)) return std::string(file_name.substr(0, file_name.size() - 8));
   return std::string(file_name);
 }

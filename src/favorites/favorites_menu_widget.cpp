@@ -90,8 +90,7 @@ void TFavoritesMenu::Build() {
 void TFavoritesMenu::AddFixedItems() {
   Gtk::Menu* menu = top_->get_submenu();
   if (Options & AddFavorites) {
-    auto* add = MakeItem(Localization.AddFavorites,
-                         Gio::ThemedIcon::create("bookmark-new", true));
+    auto* add = MakeItem(Localization.AddFavorites, Gio::ThemedIcon::create("bookmark-new", true));
     add->signal_activate().connect([this] {
       RunReported([&] {
         if (OnAddFavorites) OnAddFavorites();
@@ -144,7 +143,8 @@ void TFavoritesMenu::Fill(Gtk::MenuItem& item, const std::string& folder) {
       f.record.kind = Kind::kShortcut;
       f.name = MenuEntryName(f.name);
       f.icon = LinkIcon();
-    } else if (IsDesktopEntryName(entry.file_name) && ReadDesktopLink(entry.path, &f.name, nullptr)) {
+    } else if (IsDesktopEntryName(entry.file_name) &&
+               ReadDesktopLink(entry.path, &f.name, nullptr)) {
       f.record.kind = Kind::kDesktopLink;
       if (f.name == entry.display_name) f.name = MenuEntryName(f.name);
       f.icon = LinkIcon();

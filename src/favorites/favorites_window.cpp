@@ -1,7 +1,6 @@
 #include "favorites/favorites_window.h"
 
 #include "app/app.h"
-#include "ui/services.h"
 #include "engine/web_browser.h"
 #include "favorites/add_favorite_dialog.h"
 #include "favorites/add_system_favorite_dialog.h"
@@ -13,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
+#include "ui/services.h"
 
 namespace orv {
 
@@ -59,11 +59,11 @@ Tffavorit::Tffavorit(App& app, Services& services)
     column->set_fixed_width(399);
     column->set_resizable(true);
     column->set_clickable(true);
-    column->set_cell_data_func(*renderer, [this](Gtk::CellRenderer* cell,
-                                                 const Gtk::TreeModel::iterator& it) {
-      const int index = store->get_path(it)[0];
-      cell->property_cell_background_rgba() = index % 2 ? odd_row_ : even_row_;
-    });
+    column->set_cell_data_func(
+        *renderer, [this](Gtk::CellRenderer* cell, const Gtk::TreeModel::iterator& it) {
+          const int index = store->get_path(it)[0];
+          cell->property_cell_background_rgba() = index % 2 ? odd_row_ : even_row_;
+        });
     const FavoritesColumn which = i == 0 ? FavoritesColumn::kBookmarks : FavoritesColumn::kUrl;
     column->signal_clicked().connect(
         [this, which] { RunReported([&] { tabelaColumnClick(which); }); });
@@ -82,10 +82,9 @@ Tffavorit::Tffavorit(App& app, Services& services)
   tabela.signal_button_press_event().connect(sigc::mem_fun(*this, &Tffavorit::TabelaButtonPress),
                                              false);
   // Enter on a row opens it, as a double click does.
-  tabela.signal_row_activated().connect(
-      [this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) {
-        RunReported([&] { tabelaDblClick(); });
-      });
+  tabela.signal_row_activated().connect([this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) {
+    RunReported([&] { tabelaDblClick(); });
+  });
 
   scroll.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroll.set_shadow_type(Gtk::SHADOW_IN);
@@ -176,8 +175,9 @@ void Tffavorit::SaveList() {
     SaveListViewToFile(Entries(), path);
   } catch (const DamagedCopyError&) {
     services().dialogs->MessageBox(
-        this, "The favorites file \"" + path +
-                  "\" could not be read, and no copy of it could be kept. It was not replaced.",
+        this,
+        "The favorites file \"" + path +
+            "\" could not be read, and no copy of it could be kept. It was not replaced.",
         kListFileErrorCaption, MsgButtons::kOk, MsgIcon::kError, MsgResult::kOk);
   } catch (const ListFileLimitError& e) {
     services().dialogs->MessageBox(this, std::string(e.what()) + " The favorites were not saved.",
@@ -276,11 +276,12 @@ void Tffavorit::BitBtn3Click() {
   const std::string name = Glib::ustring(store->children()[index][columns.caption]);
   if (name.empty()) return;
   services().dialogs->QuestionBeep();
-  const MsgResult answer = services().dialogs->MessageBox(
-      this, "Remove \"" + name + "\" from favorites ?", kCaption, MsgButtons::kYesNo,
-      MsgIcon::kStop, MsgResult::kNo);
+  const MsgResult answer =
+      services().dialogs->MessageBox(this, "Remove \"" + name + "\" from favorites ?", kCaption,
+                                     MsgButtons::kYesNo, MsgIcon::kStop, MsgResult::kNo);
   // The list may have been reloaded while the question was open.
-  if (answer == MsgResult::kYes && chosen.is_valid()) store->erase(store->get_iter(chosen.get_path()));
+  if (answer == MsgResult::kYes && chosen.is_valid())
+    store->erase(store->get_iter(chosen.get_path()));
 }
 
 void Tffavorit::BitBtn4Click() {

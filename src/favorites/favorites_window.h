@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/secondary_window.h"
 #include "favorites/favorites_sort.h"
 #include "favorites/list_entry_columns.h"
 #include "favorites/list_file.h"
+#include "ui/secondary_window.h"
 
 namespace orv {
 

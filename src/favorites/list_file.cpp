@@ -40,7 +40,8 @@ class Reader {
   }
   bool I32(int32_t& value) {
     if (Left() < 4) return false;
-    const uint32_t u = Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (static_cast<uint32_t>(Byte(3)) << 24);
+    const uint32_t u =
+        Byte(0) | (Byte(1) << 8) | (Byte(2) << 16) | (static_cast<uint32_t>(Byte(3)) << 24);
     value = static_cast<int32_t>(u);
     pos_ += 4;
     return true;
@@ -91,7 +92,8 @@ std::string SerializeListFile(const ListEntries& list) {
   size_t total = 5;
   for (size_t i = 0; i < list.size(); ++i) {
     const ListEntry& e = list[i];
-    const std::string which = "Entry " + std::to_string(i + 1) + " (\"" + Excerpt(e.caption, 40) + "\")";
+    const std::string which =
+        "Entry " + std::to_string(i + 1) + " (\"" + Excerpt(e.caption, 40) + "\")";
     if (e.sub_items.size() > kMaxListSubItems) {
       throw ListFileLimitError(which + " has more than 65535 columns; a list file cannot hold it.");
     }

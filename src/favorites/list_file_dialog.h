@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "ui/dialogs.h"
 #include "favorites/list_file.h"
+#include "ui/dialogs.h"
 
 namespace orv {
 
@@ -24,6 +24,5 @@ ListFileStatus LoadListViewToFile(ListEntries& list, const std::string& path, Di
 // written, DamagedCopyError when a damaged file in its place could not be
 // kept, and ListFileLimitError for a list the format cannot hold.
 void SaveListViewToFile(const ListEntries& list, const std::string& path);
-
 
 }  // namespace orv

@@ -24,8 +24,8 @@ int MoveListEntry(ListEntries& list, int from, int to) {
   if (slot > list.size()) slot = list.size();
   ListEntry moved = list[static_cast<size_t>(from)];
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(slot), std::move(moved));
-  const size_t old = slot <= static_cast<size_t>(from) ? static_cast<size_t>(from) + 1
-                                                        : static_cast<size_t>(from);
+  const size_t old =
+      slot <= static_cast<size_t>(from) ? static_cast<size_t>(from) + 1 : static_cast<size_t>(from);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(old));
   return static_cast<int>(slot <= static_cast<size_t>(from) ? slot : slot - 1);
 }

@@ -90,11 +90,13 @@ FeedItem RssItem(const xmlNode* item) {
   out.description = TextOf(Field(item, "description"));
   // RSS 1.0 dates and subjects are Dublin Core elements.
   const xmlNode* date = Field(item, "pubDate");
-  if (!date) date = FindChild(item, [](const xmlNode* c) { return InNamespace(c, "date", kDublinCore); });
+  if (!date)
+    date = FindChild(item, [](const xmlNode* c) { return InNamespace(c, "date", kDublinCore); });
   out.pub_date = TextOf(date);
   const xmlNode* category = Field(item, "category");
   if (!category) {
-    category = FindChild(item, [](const xmlNode* c) { return InNamespace(c, "subject", kDublinCore); });
+    category =
+        FindChild(item, [](const xmlNode* c) { return InNamespace(c, "subject", kDublinCore); });
   }
   out.category = TextOf(category);
   return out;
@@ -116,7 +118,8 @@ FeedItem AtomEntry(const xmlNode* entry) {
   const xmlNode* date = Field(entry, "updated");
   if (!date) date = Field(entry, "published");
   out.pub_date = TextOf(date);
-  if (const xmlNode* category = Field(entry, "category")) out.category = Attribute(category, "term");
+  if (const xmlNode* category = Field(entry, "category"))
+    out.category = Attribute(category, "term");
   return out;
 }
 
@@ -201,8 +204,8 @@ FeedParser::FeedParser() : impl_(std::make_unique<Impl>()) {
   if (!impl_->context) throw FeedError("Out of memory");
   // No network, no DTD, no entity substitution (so no external entity is
   // ever fetched), and the default limits (no XML_PARSE_HUGE).
-  xmlCtxtUseOptions(impl_->context, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR |
-                                        XML_PARSE_NOBLANKS);
+  xmlCtxtUseOptions(impl_->context,
+                    XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOBLANKS);
   impl_->context->loadsubset = 0;
   impl_->context->replaceEntities = 0;
   impl_->context->validate = 0;
@@ -220,8 +223,7 @@ void FeedParser::Feed(std::string_view chunk) {
   }
   while (!chunk.empty()) {
     const int piece = static_cast<int>(std::min<size_t>(chunk.size(), INT_MAX / 2));
-    if (xmlParseChunk(impl_->context, chunk.data(), piece, 0) != 0 ||
-        !impl_->context->wellFormed) {
+    if (xmlParseChunk(impl_->context, chunk.data(), piece, 0) != 0 || !impl_->context->wellFormed) {
       impl_->failed = true;
       throw FeedError(ParserMessage(impl_->context));
     }

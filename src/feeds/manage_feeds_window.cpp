@@ -1,5 +1,7 @@
 #include "feeds/manage_feeds_window.h"
 
+#include <glib/gstdio.h>
+
 #include "app/app.h"
 #include "favorites/list_file_dialog.h"
 #include "feeds/add_rss_dialog.h"
@@ -8,8 +10,6 @@
 #include "platform/files.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
-
-#include <glib/gstdio.h>
 
 namespace orv {
 
@@ -56,9 +56,9 @@ Tfmanage::Tfmanage(App& app, Services& services)
   scroll.add(tabela);
   scroll.set_border_width(6);
 
-  const std::pair<Gtk::Button*, const char*> labels[] = {
-      {&sb1, "Add"}, {&SB2, "Remove"}, {&SB3, "Move Up"},
-      {&sb4, "Move Down"}, {&SB5, "Edit"}, {&BitBtn1, "Close"}};
+  const std::pair<Gtk::Button*, const char*> labels[] = {{&sb1, "Add"},     {&SB2, "Remove"},
+                                                         {&SB3, "Move Up"}, {&sb4, "Move Down"},
+                                                         {&SB5, "Edit"},    {&BitBtn1, "Close"}};
   for (const auto& [button, label] : labels) {
     button->set_label(label);
     button->set_relief(Gtk::RELIEF_NONE);
@@ -178,8 +178,9 @@ void Tfmanage::BitBtn1Click() {
   // A file that could not be read is kept beside the new one, not lost.
   if (keep_damaged_) {
     if (KeepDamagedCopy(path).empty()) {
-      throw FileError("The feed list \"" + path +
-                      "\" could not be read, and no copy of it could be kept. It was not replaced.");
+      throw FileError(
+          "The feed list \"" + path +
+          "\" could not be read, and no copy of it could be kept. It was not replaced.");
     }
     keep_damaged_ = false;
   }

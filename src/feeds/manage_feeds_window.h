@@ -25,11 +25,11 @@ class Tfmanage : public SecondaryWindow {
 
   // Handlers.
   void FormActivate();
-  void sb1Click();     // Add
-  void SB2Click();     // Remove
-  void SB3Click();     // Move Up
-  void sb4Click();     // Move Down
-  void SB5Click();     // Edit
+  void sb1Click();      // Add
+  void SB2Click();      // Remove
+  void SB3Click();      // Move Up
+  void sb4Click();      // Move Down
+  void SB5Click();      // Edit
   void BitBtn1Click();  // Close
 
   // The feed list, in the user's order.

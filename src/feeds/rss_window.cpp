@@ -39,7 +39,8 @@ class ScratchFile {
 class BusyCursor {
  public:
   explicit BusyCursor(Gtk::Window& window) : window_(window) {
-    if (auto w = window_.get_window()) w->set_cursor(Gdk::Cursor::create(window_.get_display(), "wait"));
+    if (auto w = window_.get_window())
+      w->set_cursor(Gdk::Cursor::create(window_.get_display(), "wait"));
   }
   ~BusyCursor() {
     if (auto w = window_.get_window()) w->set_cursor();
@@ -64,7 +65,8 @@ std::string ReserveNumberedFile(const std::string& folder, const std::string& pr
     }
     if (errno != EEXIST) break;
   }
-  throw FileError("No file \"" + prefix + "N" + extension + "\" can be made in \"" + folder + "\".");
+  throw FileError("No file \"" + prefix + "N" + extension + "\" can be made in \"" + folder +
+                  "\".");
 }
 
 std::vector<FeedItem> Tfrss::FetchFeed(HttpService& http, const std::string& url,

@@ -46,12 +46,12 @@ class Tfrss : public SecondaryWindow {
   void FormActivate();
   void FormCloseQuery();
   void cbfeedsChange();
-  void SpeedButton3Click();  // Feeds
-  void SpeedButton4Click();  // Download All
-  void SpeedButton2Click();  // Manage Feeds
-  void sb1Click();           // Open in Browser
+  void SpeedButton3Click();   // Feeds
+  void SpeedButton4Click();   // Download All
+  void SpeedButton2Click();   // Manage Feeds
+  void sb1Click();            // Open in Browser
   void SpeedButton13Click();  // Find
-  void BitBtn1Click();       // Close
+  void BitBtn1Click();        // Close
   void bbrefreshClick();
   void nalozivse();
   void wbrsssProgressChange(int progress, int maximum);
@@ -103,8 +103,7 @@ class Tfrss : public SecondaryWindow {
   // at `path`, with the busy cursor. False when refresh `generation` has
   // been overtaken meanwhile, or the reader's browser is gone; a feed that
   // fails throws FeedError unless it was overtaken.
-  bool FetchCurrentFeed(unsigned generation, const std::string& path,
-                        std::vector<FeedItem>& items);
+  bool FetchCurrentFeed(unsigned generation, const std::string& path, std::vector<FeedItem>& items);
 };
 
 // Makes a new empty file `folder` + `prefix` + a number from 0 to 99999 +

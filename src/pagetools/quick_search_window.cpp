@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "ui/services.h"
 #include "pagetools/quick_search.h"
 #include "pagetools/search_engines.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
+#include "ui/services.h"
 
 namespace orv {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ui/secondary_window.h"
 #include "engine/web_browser.h"
+#include "ui/secondary_window.h"
 
 namespace orv {
 

@@ -47,11 +47,15 @@ std::string DesktopEntryText(const std::string& exe) {
          "Name=Orvindel\n"
          "GenericName=Web Browser\n"
          "Comment=Browse the World Wide Web\n"
-         "Exec=" + escaped + " %U\n"
+         "Exec=" +
+         escaped +
+         " %U\n"
          "Icon=orvindel\n"
          "Terminal=false\n"
          "Categories=Network;WebBrowser;\n"
-         "MimeType=" + types + "\n"
+         "MimeType=" +
+         types +
+         "\n"
          "StartupNotify=true\n";
 }
 

@@ -30,10 +30,10 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, size_t limit) {
   GFile* dir = g_file_new_for_path(folder.c_str());
   GFileEnumerator* children = g_file_enumerate_children(
       dir,
-      G_FILE_ATTRIBUTE_STANDARD_NAME "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME
-      "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_IS_HIDDEN
-      "," G_FILE_ATTRIBUTE_STANDARD_IS_BACKUP "," G_FILE_ATTRIBUTE_STANDARD_IS_SYMLINK
-      "," G_FILE_ATTRIBUTE_STANDARD_ICON,
+      G_FILE_ATTRIBUTE_STANDARD_NAME
+      "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE
+      "," G_FILE_ATTRIBUTE_STANDARD_IS_HIDDEN "," G_FILE_ATTRIBUTE_STANDARD_IS_BACKUP
+      "," G_FILE_ATTRIBUTE_STANDARD_IS_SYMLINK "," G_FILE_ATTRIBUTE_STANDARD_ICON,
       G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
   g_object_unref(dir);
   if (!children) return entries;
@@ -70,8 +70,8 @@ bool ReadDesktopLink(const std::string& path, std::string* name, std::string* ur
                                             G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr)) ==
            G_KEY_FILE_DESKTOP_TYPE_LINK;
     if (link && url) {
-      *url = TakeString(
-          g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
+      *url = TakeString(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
+                                              G_KEY_FILE_DESKTOP_KEY_URL, nullptr));
     }
     if (link && name) {
       std::string value = TakeString(g_key_file_get_locale_string(

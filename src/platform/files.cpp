@@ -163,10 +163,10 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     Damaged().erase(Canonical(path));
   }
   GError* error = nullptr;
-  const auto flags =
-      static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
-  if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), flags,
-                                0644, &error)) {
+  const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
+                                                        G_FILE_SET_CONTENTS_DURABLE);
+  if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
+                                flags, 0644, &error)) {
     std::string message = error ? error->message : "cannot write " + path;
     g_clear_error(&error);
     throw FileError(message);

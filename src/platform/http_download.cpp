@@ -247,13 +247,12 @@ bool DownloadUrlToFile(const std::string& url, const std::string& destination,
       return false;
     }
 
-    const int stall_ms = options.stall_timeout_ms > 0 ? options.stall_timeout_ms
-                                                      : kDownloadStallTimeoutMs;
+    const int stall_ms =
+        options.stall_timeout_ms > 0 ? options.stall_timeout_ms : kDownloadStallTimeoutMs;
     while (!state->finished) {
       const unsigned seen = state->activity;
-      const bool moved =
-          WaitUntil([&state, seen] { return state->finished || state->activity != seen; },
-                    stall_ms);
+      const bool moved = WaitUntil(
+          [&state, seen] { return state->finished || state->activity != seen; }, stall_ms);
       // Nothing arrived in time, or the program is closing: give up. The
       // cancelled steps still arrive later and only touch their share.
       if (!moved && !state->finished) Finish(*state, false);

@@ -97,8 +97,9 @@ void FetchBytes(const std::string& url, const std::string& user_agent, const Fet
   g_uri_unref(uri);
   // A session of its own, so that its time-out is this fetch's and nothing
   // is kept alive after it.
-  fetch->session = soup_session_new_with_options(
-      "user-agent", user_agent.c_str(), "timeout", static_cast<guint>(limits.stall_timeout_s), nullptr);
+  fetch->session =
+      soup_session_new_with_options("user-agent", user_agent.c_str(), "timeout",
+                                    static_cast<guint>(limits.stall_timeout_s), nullptr);
   SoupSession* session = fetch->session;
   SoupMessage* message = fetch->message;
   soup_session_send_async(session, message, G_PRIORITY_LOW, nullptr, OnSent, fetch.release());

@@ -51,9 +51,8 @@ Tfabout::Tfabout(App& app, Services& services)
   link_.add(Label3);
   link_.set_visible_window(false);
   link_.add_events(Gdk::BUTTON_PRESS_MASK);
-  link_.signal_realize().connect([this] {
-    link_.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "pointer"));
-  });
+  link_.signal_realize().connect(
+      [this] { link_.get_window()->set_cursor(Gdk::Cursor::create(get_display(), "pointer")); });
   link_.signal_button_press_event().connect([this](GdkEventButton* event) {
     if (event->button != 1) return false;
     Label3Click();
@@ -82,8 +81,7 @@ void Tfabout::FormActivate() {
   // A notice shows only when the file is there and says something.
   Status1.hide();
   Status2.hide();
-  const auto bytes =
-      ReadFileBytes(services().folders.OrvindelDir() + kUpdateNoticeFile, 64 * 1024);
+  const auto bytes = ReadFileBytes(services().folders.OrvindelDir() + kUpdateNoticeFile, 64 * 1024);
   if (!bytes) return;
   if (auto notice = ReadUpdateNotice(*bytes)) {
     Status1.set_text(notice->first);

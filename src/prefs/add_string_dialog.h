@@ -23,7 +23,6 @@ class Tfaddstring : public SecondaryWindow {
   Gtk::Button BitBtn2;  // Cancel
 
  private:
-
   Gtk::Box box_;
   Gtk::ButtonBox buttons_;
 };

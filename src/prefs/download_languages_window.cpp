@@ -43,8 +43,8 @@ std::string Tfdl::ServerBase() {
   for (const std::string& folder : {program + "../share/orvindel", program + "share/orvindel"}) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder + "/Language", ec)) {
-      gchar* uri = g_filename_to_uri(std::filesystem::weakly_canonical(folder).c_str(), nullptr,
-                                     nullptr);
+      gchar* uri =
+          g_filename_to_uri(std::filesystem::weakly_canonical(folder).c_str(), nullptr, nullptr);
       std::string address = uri ? uri : "";
       g_free(uri);
       return address;
@@ -87,9 +87,8 @@ void Tfdl::lbDblClick(const std::string& name) {
   if (!IsSafeLanguageName(name)) return;
   const std::string file = name + kLanguageExtension;
   const std::string base = ServerBase();
-  if (!base.empty() &&
-      services().http->DownloadToFile(LanguageAddress(base, "Language/" + file),
-                                      services().folders.OrvindelDir() + file)) {
+  if (!base.empty() && services().http->DownloadToFile(LanguageAddress(base, "Language/" + file),
+                                                       services().folders.OrvindelDir() + file)) {
     ShowList();
   } else {
     DownloadFailed();

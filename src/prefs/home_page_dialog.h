@@ -23,7 +23,6 @@ class Tfhomepage : public SecondaryWindow {
   Gtk::Button BitBtn3;  // Add Current
 
  private:
-
   Gtk::Box box_;
   Gtk::Box top_;
   Gtk::Box buttons_;

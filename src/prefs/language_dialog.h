@@ -23,9 +23,9 @@ class Tfjezik : public SecondaryWindow {
   void bb2Click();
 
   TNameList lb;
-  Gtk::Button bb2;      // Download Languages
+  Gtk::Button bb2;  // Download Languages
   Gtk::Button English;
-  Gtk::Button bb1;      // Cancel
+  Gtk::Button bb1;  // Cancel
   // The names in the list, in their order.
   std::vector<std::string> Items() const;
 

@@ -67,7 +67,8 @@ Tfoptions::Tfoptions(App& app, Services& services)
   brg3.set_group(engines);
   brg4.set_group(engines);
   auto* engine_box = Gtk::manage(new Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8));
-  for (Gtk::RadioButton* b : {&brg1, &brg2, &brg3, &brg4}) engine_box->pack_start(*b, Gtk::PACK_SHRINK);
+  for (Gtk::RadioButton* b : {&brg1, &brg2, &brg3, &brg4})
+    engine_box->pack_start(*b, Gtk::PACK_SHRINK);
   engine_box->set_border_width(6);
   brg.add(*engine_box);
   Gtk::RadioButton::Group places = rbsa.get_group();

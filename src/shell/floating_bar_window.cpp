@@ -115,10 +115,11 @@ void Tfhint::Shape() {
   auto region = Cairo::Region::create();
   for (int y = 0; y < kHeight; ++y) {
     double inset = 0;
-    const double dy = y + 0.5 < kCornerRadius           ? kCornerRadius - (y + 0.5)
+    const double dy = y + 0.5 < kCornerRadius             ? kCornerRadius - (y + 0.5)
                       : y + 0.5 > kHeight - kCornerRadius ? (y + 0.5) - (kHeight - kCornerRadius)
                                                           : 0;
-    if (dy > 0) inset = kCornerRadius - std::sqrt(std::max(0.0, kCornerRadius * kCornerRadius - dy * dy));
+    if (dy > 0)
+      inset = kCornerRadius - std::sqrt(std::max(0.0, kCornerRadius * kCornerRadius - dy * dy));
     const int left = static_cast<int>(std::lround(inset));
     region->do_union(Cairo::RectangleInt{left, y, kWidth - 2 * left, 1});
   }

@@ -27,8 +27,8 @@ class Tfhint : public SecondaryWindow {
   void TakePosition();
 
   TRGPanel Panel1;
-  Gtk::Button SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton13,
-      SpeedButton9, SpeedButton19;
+  Gtk::Button SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton13, SpeedButton9,
+      SpeedButton19;
 
  private:
   void Shape();

@@ -8,8 +8,7 @@ namespace orv {
 
 class Tfslike : public SecondaryWindow {
  public:
-  Tfslike(App& app, Services& services)
-      : SecondaryWindow(app, services, "Tfslike", "") {}
+  Tfslike(App& app, Services& services) : SecondaryWindow(app, services, "Tfslike", "") {}
 };
 
 }  // namespace orv

@@ -44,8 +44,7 @@ constexpr std::array kRows = {
     CommandRow{"DeleteTemporaryInternetFiles2", M::kQuickMenu, "ools2",
                "Delete Temporary Internet Files", "DeleteTemporary Internet Files", ""},
     CommandRow{"DeleteTemporaryInternetFilesOnRefresh1", M::kQuickMenu, "ools2",
-               "Delete Temporary Internet Files On Refresh", "", "", true,
-               C::kClearCacheOnRefresh},
+               "Delete Temporary Internet Files On Refresh", "", "", true, C::kClearCacheOnRefresh},
     CommandRow{"ViewSource2", M::kQuickMenu, "ools2", "View Source", "View Source", ""},
     CommandRow{"WYSIWYGDesignerdevelopmentversion1", M::kQuickMenu, "ools2", "WYSIWYG Designer",
                "WYSIWYG Designer", ""},
@@ -147,8 +146,8 @@ bool IsAddressBarKey(const Shortcut& pressed) {
 
 bool IsTextEditingKey(const Shortcut& pressed) {
   static const char* const kKeys[] = {
-      "Ctrl+C",    "Ctrl+X",       "Ctrl+V",        "Ctrl+A",        "Ctrl+Z",
-      "Ctrl+Shift+Z", "BackSpace", "Delete",       "Shift+Delete",  "Ctrl+Insert",
+      "Ctrl+C",       "Ctrl+X",         "Ctrl+V",     "Ctrl+A",       "Ctrl+Z",
+      "Ctrl+Shift+Z", "BackSpace",      "Delete",     "Shift+Delete", "Ctrl+Insert",
       "Shift+Insert", "Ctrl+BackSpace", "Ctrl+Delete"};
   for (const char* text : kKeys) {
     if (ParseShortcut(text) == pressed) return true;

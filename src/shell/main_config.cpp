@@ -33,8 +33,8 @@ MainConfig ReadMainConfig(const IniFile& f, ScreenSize screen, const std::string
     c.QuickPanelShown = v != 0;  // 1 shows, 0 hides, others leave it shown
   }
   c.SocialBarShown = f.ReadInteger(kConfig, "Socialbar", 1) == 1;
-  c.ProgressEndColor = static_cast<uint32_t>(f.ReadInteger(kConfig, "Progresscolor", 16764831)) &
-                       0xFFFFFFu;
+  c.ProgressEndColor =
+      static_cast<uint32_t>(f.ReadInteger(kConfig, "Progresscolor", 16764831)) & 0xFFFFFFu;
   {
     const int v = f.ReadInteger(kConfig, "ForBack", 1);
     c.BackButton = (v >= 0 && v <= 2) ? v : kNone;

@@ -116,7 +116,8 @@ TMainForm::~TMainForm() {
   nbook.OnChange = nullptr;
   nbook.OnTabDelete = nullptr;
   // The toolbar panels are ours, not the pages': take them out first.
-  for (Gtk::Widget* panel : {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
+  for (Gtk::Widget* panel :
+       {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
     if (Gtk::Container* parent = panel->get_parent()) parent->remove(*panel);
   }
   while (!pages_.empty()) DestroyPage(pages_.back().sheet.get());
@@ -263,8 +264,8 @@ bool TMainForm::on_configure_event(GdkEventConfigure* event) {
 
 bool TMainForm::on_window_state_event(GdkEventWindowState* event) {
   const auto state = event->new_window_state;
-  const auto watched = GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED |
-                       GDK_WINDOW_STATE_FULLSCREEN;
+  const auto watched =
+      GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
   // Mapping and focus changes say nothing about the state the user chose.
   if (!(event->changed_mask & watched)) return Gtk::Window::on_window_state_event(event);
   if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {

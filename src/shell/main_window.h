@@ -7,19 +7,19 @@
 
 #include <list>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/web_browser.h"
 #include "common/color_dialog_state.h"
+#include "engine/web_browser.h"
+#include "pagetools/social_bar_widget.h"
 #include "platform/mail.h"
 #include "shell/data_folder_dialog.h"
 #include "shell/main_config.h"
 #include "shell/window_geometry.h"
-#include "pagetools/social_bar_widget.h"
 #include "widgets/gauge_edit_widget.h"
 #include "widgets/page_ext_control_widget.h"
 #include "widgets/scrolling_text_widget.h"
@@ -253,8 +253,8 @@ class TMainForm : public Gtk::Window {
   Gtk::EventBox topline;
   Gtk::ProgressBar gpt;
   Gtk::Menu tabpop;
-  Gtk::MenuItem NewTab20, CloseTabs1, CloseAllTabs1, CloseOtherTabs1, DuplicateTab1,
-      TabsPosition1, AlignWindows1;
+  Gtk::MenuItem NewTab20, CloseTabs1, CloseAllTabs1, CloseOtherTabs1, DuplicateTab1, TabsPosition1,
+      AlignWindows1;
   Gtk::CheckMenuItem op1, Bottom1, AddressBar1;
   TPageExtControl nbook;
   TTabExtSheet tsmain;

@@ -1,13 +1,12 @@
 // How the main window is dressed: the navigation bar, the quick panel, the
 // colours and which bars show.
-#include "shell/main_window.h"
-
 #include <tuple>
 
 #include "app/app.h"
 #include "favorites/favorites_window.h"
 #include "platform/error_report.h"
 #include "shell/floating_bar_window.h"
+#include "shell/main_window.h"
 #include "shell/site_icons.h"
 #include "shell/transparency.h"
 #include "shell/transparent_dialog.h"
@@ -38,7 +37,6 @@ void SetGlyph(Gtk::Button& button, const char* icon, const char* tooltip, int wi
   button.set_size_request(width, -1);
   button.set_can_focus(false);
 }
-
 
 }  // namespace
 
@@ -224,8 +222,8 @@ void TMainForm::ransparent1Click() {
 void TMainForm::SetTransparent1Click() {
   const bool was_on = transparent_;
   const int value = Settings.Transparency;
-  const ModalResult result = app_.ftransparent().Execute(
-      TrackBarPositionForValue(value), [this](int position) {
+  const ModalResult result =
+      app_.ftransparent().Execute(TrackBarPositionForValue(value), [this](int position) {
         // Every movement shows what it would look like.
         transparent_ = true;
         Settings.Transparency = ValueForTrackBarPosition(position);
@@ -272,27 +270,27 @@ void TMainForm::LoadSiteIcon(TWebBrowser& browser) {
   // One request for each icon address a run, however often titles change.
   if (!site_icons_fetching_.insert(address).second) return;
   std::weak_ptr<bool> alive = alive_;
-  services_.http->Fetch(address, FetchLimits{}, [this, alive, address](
-                                                     std::optional<std::string> body) {
-    if (alive.expired()) return;
-    site_icons_fetching_.erase(address);
-    int image = 0;
-    if (body) {
-      RunGuarded([&] {
-        auto loader = Gdk::PixbufLoader::create();
-        loader->write(reinterpret_cast<const guint8*>(body->data()), body->size());
-        loader->close();
-        Glib::RefPtr<Gdk::Pixbuf> icon = loader->get_pixbuf();
-        if (!icon) return;
-        if (icon->get_width() != 16 || icon->get_height() != 16) {
-          icon = icon->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
+  services_.http->Fetch(
+      address, FetchLimits{}, [this, alive, address](std::optional<std::string> body) {
+        if (alive.expired()) return;
+        site_icons_fetching_.erase(address);
+        int image = 0;
+        if (body) {
+          RunGuarded([&] {
+            auto loader = Gdk::PixbufLoader::create();
+            loader->write(reinterpret_cast<const guint8*>(body->data()), body->size());
+            loader->close();
+            Glib::RefPtr<Gdk::Pixbuf> icon = loader->get_pixbuf();
+            if (!icon) return;
+            if (icon->get_width() != 16 || icon->get_height() != 16) {
+              icon = icon->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
+            }
+            image = nbook.AddImage(icon);
+          });
         }
-        image = nbook.AddImage(icon);
+        site_icons_[address] = image;
+        if (image > 0) ShowSiteIcon(address, image);
       });
-    }
-    site_icons_[address] = image;
-    if (image > 0) ShowSiteIcon(address, image);
-  });
 }
 
 void TMainForm::ShowSiteIcon(const std::string& address, int image) {

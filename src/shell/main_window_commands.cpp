@@ -1,7 +1,5 @@
 // The quick menu and the tab menu built from the command table, the
 // window's shortcuts, the check marks and the translated captions.
-#include "shell/main_window.h"
-
 #include <map>
 
 #include "common/ini_file.h"
@@ -9,6 +7,7 @@
 #include "platform/error_report.h"
 #include "platform/files.h"
 #include "shell/main_commands.h"
+#include "shell/main_window.h"
 
 namespace orv {
 
@@ -54,8 +53,7 @@ constexpr Binding kBindings[] = {
     {"DeleteTemporaryInternetFilesOnRefresh1",
      &ItemOf<&TMainForm::DeleteTemporaryInternetFilesOnRefresh1>, &TMainForm::deleterefreshClick},
     {"ViewSource2", &ItemOf<&TMainForm::ViewSource2>, &TMainForm::Viewsource1Click},
-    {"WYSIWYGDesignerdevelopmentversion1",
-     &ItemOf<&TMainForm::WYSIWYGDesignerdevelopmentversion1>,
+    {"WYSIWYGDesignerdevelopmentversion1", &ItemOf<&TMainForm::WYSIWYGDesignerdevelopmentversion1>,
      &TMainForm::WYSIWYGDesignerdevelopmentversion1Click},
     {"QuickWebSearch3", &ItemOf<&TMainForm::QuickWebSearch3>, &TMainForm::sb16Click},
     {"SetQuickWebSearch1", &ItemOf<&TMainForm::SetQuickWebSearch1>, nullptr},
@@ -118,7 +116,8 @@ Shortcut ShortcutOfEvent(const GdkEventKey& event) {
   s.alt = event.state & GDK_MOD1_MASK;
   // Shift+Tab and the like arrive as their own key; letters in either case
   // are the same key.
-  guint key = event.keyval == GDK_KEY_ISO_Left_Tab ? GDK_KEY_Tab : gdk_keyval_to_upper(event.keyval);
+  guint key =
+      event.keyval == GDK_KEY_ISO_Left_Tab ? GDK_KEY_Tab : gdk_keyval_to_upper(event.keyval);
   if (const char* name = gdk_keyval_name(key)) s.key = name;
   return s;
 }

@@ -1,7 +1,5 @@
 // The main window's side of the feeds: opening the reader, Add RSS, and the
 // news ticker along the bottom edge with its five-minute refresh.
-#include "shell/main_window.h"
-
 #include "app/app.h"
 #include "favorites/list_file.h"
 #include "feeds/feed_digest.h"
@@ -10,6 +8,7 @@
 #include "feeds/rss_window.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
+#include "shell/main_window.h"
 #include "ui/services.h"
 
 namespace orv {
@@ -62,7 +61,8 @@ void TMainForm::BuildTicker() {
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kTickerCss);
   ptop.get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&alsrefresh), static_cast<Gtk::Widget*>(&alszapri)}) {
+  for (Gtk::Widget* w :
+       {static_cast<Gtk::Widget*>(&alsrefresh), static_cast<Gtk::Widget*>(&alszapri)}) {
     w->get_style_context()->add_provider(css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
 }
@@ -89,14 +89,13 @@ void TMainForm::ScrollingRSS1Click() {
   ptop.set_visible(!ptop.get_visible());
   if (ptop.get_visible()) {
     if (!rsstimer_.connected()) {
-      rsstimer_ = Glib::signal_timeout().connect(
-          sigc::track_obj(
-              [this] {
-                RunReported([&] { rsstimerTimer(); });
-                return true;
-              },
-              *this),
-          kTickerRefreshMs);
+      rsstimer_ = Glib::signal_timeout().connect(sigc::track_obj(
+                                                     [this] {
+                                                       RunReported([&] { rsstimerTimer(); });
+                                                       return true;
+                                                     },
+                                                     *this),
+                                                 kTickerRefreshMs);
     }
     rssClick();
   } else {

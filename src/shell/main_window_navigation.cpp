@@ -1,7 +1,5 @@
 // The address bar, the navigation buttons, the periodic check and what the
 // tab browsers' page events show in the window.
-#include "shell/main_window.h"
-
 #include <algorithm>
 
 #include "app/app.h"
@@ -12,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/main_loop.h"
 #include "shell/floating_bar_window.h"
+#include "shell/main_window.h"
 #include "shell/page_captions.h"
 #include "shell/redirect_notice_window.h"
 #include "ui/services.h"
@@ -84,7 +83,6 @@ void TMainForm::sbrefreshClick() {
 }
 
 void TMainForm::mtf5Click() { sbrefreshClick(); }
-
 
 void TMainForm::mtstopClick() {
   ShowStop(false);

@@ -1,7 +1,5 @@
 // Tools that act on the current page: find, Quick Web Search, translation,
 // the social bar's links, print, save, source, the clipboard, and mail.
-#include "shell/main_window.h"
-
 #include "app/app.h"
 #include "common/text.h"
 #include "engine/document_commands.h"
@@ -12,6 +10,7 @@
 #include "pagetools/social_links.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
+#include "shell/main_window.h"
 #include "ui/services.h"
 
 namespace orv {
@@ -20,7 +19,7 @@ int TMainForm::SearchEngineInUse() const {
   // With no engine chosen (a damaged "SEARCH"), a text is still searched,
   // with the first engine, instead of going nowhere.
   return Settings.SearchEngine >= 1 && Settings.SearchEngine <= kEngineCount ? Settings.SearchEngine
-                                                                              : 1;
+                                                                             : 1;
 }
 
 void TMainForm::sb16Click() {
@@ -76,9 +75,7 @@ void TMainForm::gt3Click() { ChooseEngine(3); }
 
 void TMainForm::gt4Click() { ChooseEngine(4); }
 
-void TMainForm::snbClick() {
-  socialbar.set_visible(!socialbar.get_visible());
-}
+void TMainForm::snbClick() { socialbar.set_visible(!socialbar.get_visible()); }
 
 void TMainForm::xzapriClick() { socialbar.hide(); }
 

@@ -1,7 +1,5 @@
 // Windows that pages open: the pop-up blocker's question, new windows as
 // tabs, and redirect mode with its side panel.
-#include "shell/main_window.h"
-
 #include <algorithm>
 
 #include "app/app.h"
@@ -9,6 +7,7 @@
 #include "platform/deferred.h"
 #include "platform/error_report.h"
 #include "prefs/options_window.h"
+#include "shell/main_window.h"
 #include "shell/redirect_notice_window.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -157,13 +156,11 @@ void TMainForm::RedirectSteps(const std::string& uri) {
     // The splitter's width is known once the window has laid itself out:
     // place the panel at its first allocation from now on.
     auto placed = std::make_shared<sigc::connection>();
-    *placed = spliter.signal_size_allocate().connect(
-        [this, placed](Gtk::Allocation& allocation) {
-          if (allocation.get_width() <= 1) return;
-          placed->disconnect();
-          spliter.set_position(
-              std::max(0, allocation.get_width() - (RedirectPanelFirstWidth + 30)));
-        });
+    *placed = spliter.signal_size_allocate().connect([this, placed](Gtk::Allocation& allocation) {
+      if (allocation.get_width() <= 1) return;
+      placed->disconnect();
+      spliter.set_position(std::max(0, allocation.get_width() - (RedirectPanelFirstWidth + 30)));
+    });
     spliter.queue_resize();
   }
   pcaption.set_text("Redirect from " + uri);

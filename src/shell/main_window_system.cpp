@@ -1,11 +1,10 @@
 // Preferences and the program's place in the system: the Options and About
 // windows, the engine's cache, and the page designer.
-#include "shell/main_window.h"
-
 #include "app/app.h"
 #include "designer/designer_window.h"
 #include "prefs/about_window.h"
 #include "prefs/options_window.h"
+#include "shell/main_window.h"
 #include "ui/services.h"
 
 namespace orv {

@@ -1,10 +1,9 @@
 // The tabs: each page with its browser, the toolbar that moves onto the
 // active page, and the tab commands.
-#include "shell/main_window.h"
-
 #include "common/text.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
+#include "shell/main_window.h"
 #include "ui/services.h"
 
 namespace orv {
@@ -41,7 +40,8 @@ void TMainForm::ReHome() {
   TTabExtSheet* page = nbook.ActivePage();
   if (!page) return;
   int position = 0;
-  for (Gtk::Widget* panel : {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
+  for (Gtk::Widget* panel :
+       {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
     if (panel->get_parent() != page) {
       if (Gtk::Container* parent = panel->get_parent()) parent->remove(*panel);
       page->pack_start(*panel, Gtk::PACK_SHRINK);
@@ -150,9 +150,7 @@ void TMainForm::CloseTabs1Click() {
   });
 }
 
-void TMainForm::nbookTabClose(int, bool& can_close) {
-  can_close = nbook.ActivePageIndex() != 0;
-}
+void TMainForm::nbookTabClose(int, bool& can_close) { can_close = nbook.ActivePageIndex() != 0; }
 
 void TMainForm::CloseAllTabs1Click() {
   RunGuarded([&] {

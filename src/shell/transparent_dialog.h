@@ -22,7 +22,6 @@ class Tftransparent : public SecondaryWindow {
   Gtk::Button BitBtn2;  // Cancel
 
  private:
-
   Gtk::Box box_;
   Gtk::ButtonBox buttons_;
   std::function<void(int)> changed_;

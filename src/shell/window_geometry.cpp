@@ -12,8 +12,7 @@ constexpr int kMinSize = 200;
 constexpr int kMaxSize = 32767;
 }  // namespace
 
-WindowGeometry ReadWindowGeometry(const IniFile& f, const WindowGeometry& current,
-                                  bool* complete) {
+WindowGeometry ReadWindowGeometry(const IniFile& f, const WindowGeometry& current, bool* complete) {
   bool all_used = true;
   auto read = [&](const char* key, int fallback, int low, int high) {
     if (!f.HasKey(kSection, key)) return std::clamp(fallback, low, high);

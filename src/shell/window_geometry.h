@@ -35,7 +35,8 @@ inline constexpr int kMinVisibleHeight = 50;
 // kMinVisibleHeight pixels of it lie on one of `monitors`; otherwise centres
 // it on the first (primary) monitor, no larger than that monitor. With no
 // monitors known it is kept.
-WindowGeometry PlaceOnMonitors(const WindowGeometry& geometry, const std::vector<ScreenRect>& monitors);
+WindowGeometry PlaceOnMonitors(const WindowGeometry& geometry,
+                               const std::vector<ScreenRect>& monitors);
 
 // The whole file, rewritten from `geometry`.
 IniFile WriteWindowGeometry(const WindowGeometry& geometry);

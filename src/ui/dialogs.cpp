@@ -153,7 +153,7 @@ std::string GtkDialogs::SaveFileName(Gtk::Window* parent, const std::string& tit
   Gtk::FileChooserDialog dialog(title, Gtk::FILE_CHOOSER_ACTION_SAVE);
   PrepareSave(dialog, parent, suggested_name, "download", G_USER_DIRECTORY_DOWNLOAD);
   return RunDialog(dialog) == Gtk::RESPONSE_ACCEPT ? std::string(dialog.get_filename())
-                                                    : std::string();
+                                                   : std::string();
 }
 
 namespace {

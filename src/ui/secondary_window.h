@@ -16,8 +16,7 @@ enum class ModalResult { kOk, kCancel };
 
 class SecondaryWindow : public Gtk::Window {
  public:
-  SecondaryWindow(App& app, Services& services, const std::string& name,
-                  const std::string& caption)
+  SecondaryWindow(App& app, Services& services, const std::string& name, const std::string& caption)
       : app_(app), services_(services) {
     set_name(name);
     set_title(caption);

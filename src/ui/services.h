@@ -5,13 +5,13 @@
 #include <functional>
 #include <vector>
 
-#include "ui/dialogs.h"
+#include "common/screen_size.h"
 #include "engine/engine_service.h"
 #include "platform/folders.h"
 #include "platform/http_service.h"
 #include "platform/launcher.h"
 #include "platform/mail.h"
-#include "common/screen_size.h"
+#include "ui/dialogs.h"
 
 namespace orv {
 

@@ -85,8 +85,6 @@ void ScrollingTextModel::Tick(int jump) {
   }
 }
 
-double PixelsPerSecond(int speed, int jump) {
-  return speed > 0 ? 1000.0 * jump / speed : 0.0;
-}
+double PixelsPerSecond(int speed, int jump) { return speed > 0 ? 1000.0 * jump / speed : 0.0; }
 
 }  // namespace orv

@@ -124,7 +124,8 @@ void TALScrollingText::Rebuild() {
     auto cr = Cairo::Context::create(fade_);
     SetColor(cr, font_color_);
     cr->paint();
-    const std::vector<RgbColor> columns = FadeColumns(width, edge_fade_width_, background_, font_color_);
+    const std::vector<RgbColor> columns =
+        FadeColumns(width, edge_fade_width_, background_, font_color_);
     for (int x = 0; x < width; ++x) {
       if (columns[static_cast<size_t>(x)] == font_color_) continue;
       SetColor(cr, columns[static_cast<size_t>(x)]);
@@ -132,8 +133,8 @@ void TALScrollingText::Rebuild() {
       cr->fill();
     }
   }
-  composite_ = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, std::max(width, 1),
-                                           std::max(height, 1));
+  composite_ =
+      Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
   Compose();
 }
 

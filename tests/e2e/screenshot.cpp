@@ -36,7 +36,8 @@ void PrintColours(GdkPixbuf* shot, int x, int y, int w, int h) {
   const guchar* pixels = gdk_pixbuf_read_pixels(shot);
   std::map<unsigned, Seen> seen;
   for (int row = y; row < y + h; ++row) {
-    const guchar* p = pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * channels;
+    const guchar* p =
+        pixels + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * channels;
     for (int col = x; col < x + w; ++col, p += channels) {
       const unsigned rgb = (unsigned{p[0]} << 16) | (unsigned{p[1]} << 8) | p[2];
       Seen& s = seen[rgb];
@@ -72,7 +73,8 @@ int main(int argc, char* argv[]) {
     }
   }
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "x11_screenshot: cannot open display '%s'\n", g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");
+    std::fprintf(stderr, "x11_screenshot: cannot open display '%s'\n",
+                 g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "");
     return 1;
   }
 
@@ -88,7 +90,8 @@ int main(int argc, char* argv[]) {
   GError* error = nullptr;
   const gboolean saved = gdk_pixbuf_save(shot, argv[1], "png", &error, nullptr);
   if (!saved) {
-    std::fprintf(stderr, "x11_screenshot: cannot write %s: %s\n", argv[1], error ? error->message : "?");
+    std::fprintf(stderr, "x11_screenshot: cannot write %s: %s\n", argv[1],
+                 error ? error->message : "?");
     g_clear_error(&error);
     g_object_unref(shot);
     return 1;
@@ -97,8 +100,8 @@ int main(int argc, char* argv[]) {
   if (argc == 6) {
     const auto [x, y, w, h] = rect;
     if (w == 0 || h == 0 || x + w > width || y + h > height) {
-      std::fprintf(stderr, "x11_screenshot: %dx%d at %d,%d is not inside the %dx%d screen\n", w, h, x, y,
-                   width, height);
+      std::fprintf(stderr, "x11_screenshot: %dx%d at %d,%d is not inside the %dx%d screen\n", w, h,
+                   x, y, width, height);
       status = 2;
     } else {
       PrintColours(shot, x, y, w, h);

@@ -3,8 +3,8 @@
 #include <glib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 
 namespace orv::test {
@@ -131,8 +131,7 @@ void FakeBackend::SetUserAgent(const std::string& agent) {
   web_.log.push_back("agent " + agent);
 }
 
-void FakeBackend::RunDocumentOp(DocumentOp op, const std::string& argument,
-                                DocumentCallback done) {
+void FakeBackend::RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) {
   Later(alive_, [this, op, argument, done] {
     switch (op) {
       case DocumentOp::kGetBodyHtml:
@@ -209,8 +208,9 @@ void FakeBackend::FindText(const FindRequest& request, std::function<void(bool f
     for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
   };
-  const bool found = request.match_case ? body_.find(request.text) != std::string::npos
-                                        : lower(body_).find(lower(request.text)) != std::string::npos;
+  const bool found = request.match_case
+                         ? body_.find(request.text) != std::string::npos
+                         : lower(body_).find(lower(request.text)) != std::string::npos;
   Later(alive_, [done, found] { done(found); });
 }
 

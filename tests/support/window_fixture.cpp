@@ -22,8 +22,7 @@ void InitToolkit() {
     static char name[] = "orvindel-tests";
     static char* argv_storage[] = {name, nullptr};
     char** argv = argv_storage;
-    return Gtk::Application::create(argc, argv, "org.orvindel.Tests",
-                                    Gio::APPLICATION_NON_UNIQUE);
+    return Gtk::Application::create(argc, argv, "org.orvindel.Tests", Gio::APPLICATION_NON_UNIQUE);
   }();
   (void)application;
 }

@@ -1,11 +1,11 @@
 // The folders start-up prepares and the list files it moves into them.
+#include "platform/data_folders.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "platform/data_folders.h"
 
 namespace orv {
 namespace {

@@ -14,12 +14,8 @@ TEST(FavoritesMenuTest, LongNamesAreCutByCharactersNotBytes) {
     std::string caption;
   };
   const Case cases[] = {
-      {fifty, 50, fifty},
-      {fifty + "x", 50, fifty + "..."},
-      {"", 50, ""},
-      {"äöü", 2, "äö..."},
-      {"日本語", 3, "日本語"},
-      {"abc", 0, "..."},
+      {fifty, 50, fifty},  {fifty + "x", 50, fifty + "..."}, {"", 50, ""},
+      {"äöü", 2, "äö..."}, {"日本語", 3, "日本語"},          {"abc", 0, "..."},
   };
   for (const Case& c : cases) EXPECT_EQ(MenuCaption(c.name, c.max_width), c.caption) << c.name;
 }
@@ -30,14 +26,16 @@ TEST(FavoritesMenuTest, MenuposIsClampedToTheMenuBar) {
   };
   const Case cases[] = {{0, 0, 0}, {-3, 2, 0}, {1, 2, 0}, {3, 2, 2}, {9, 2, 2}, {2, 0, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(TopItemPosition(c.menupos, c.top_items), c.position) << c.menupos << " " << c.top_items;
+    EXPECT_EQ(TopItemPosition(c.menupos, c.top_items), c.position)
+        << c.menupos << " " << c.top_items;
   }
 }
 
 TEST(FavoritesMenuTest, InternetShortcutsReadAndWrite) {
-  EXPECT_EQ(InternetShortcutUrl("[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n"
-                                "[InternetShortcut]\r\nurl= http://a.test/x?y=1 \r\nIconIndex=0\r\n"),
-            "http://a.test/x?y=1");
+  EXPECT_EQ(
+      InternetShortcutUrl("[{000214A0-0000-0000-C000-000000000046}]\r\nProp3=19,2\r\n"
+                          "[InternetShortcut]\r\nurl= http://a.test/x?y=1 \r\nIconIndex=0\r\n"),
+      "http://a.test/x?y=1");
   EXPECT_EQ(InternetShortcutUrl("garbage\0\xff"), "");
   EXPECT_EQ(InternetShortcutUrl(InternetShortcutText("http://b.test/")), "http://b.test/");
   EXPECT_EQ(InternetShortcutText("http://x/\r\nIconFile=/etc/passwd"), "");

@@ -79,8 +79,8 @@ TEST(FeedDigest, TwoItemFeedGivesTheTwentySixLinesByteForByte) {
 }
 
 TEST(FeedDigest, TextKeepsItsOwnScriptAndNonLatinCharacters) {
-  const auto items = ParseFeed(
-      "<rss><channel><item><title>Новости 新闻</title></item></channel></rss>");
+  const auto items =
+      ParseFeed("<rss><channel><item><title>Новости 新闻</title></item></channel></rss>");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].title, "Новости 新闻");
   EXPECT_NE(Digest(items, "Лента").find(">Новости 新闻</a>"), std::string::npos);
@@ -91,8 +91,7 @@ TEST(TickerText, WorldMonTueExample) {
       "<rss><channel><item><pubDate>Mon</pubDate><title>A</title></item>"
       "<item><title>B</title><pubDate>Tue</pubDate></item>"
       "<item><title>C</title></item></channel></rss>");
-  EXPECT_EQ(TickerText("World", items),
-            "   World ::: Mon:  A :::    Tue:  B :::    :  C :::    ");
+  EXPECT_EQ(TickerText("World", items), "   World ::: Mon:  A :::    Tue:  B :::    :  C :::    ");
   EXPECT_EQ(TickerText("Empty", {}), "   Empty ::: ");
 }
 
@@ -122,7 +121,8 @@ TEST(FeedParser, ItemsOfEachShape) {
             <content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml"><p>Hi <b>there</b></p></div></content>
             <published>P2</published></entry>
         </feed>)",
-       {{"E1", "http://e/1", "S1", "U1", "T1"}, {"E2", "http://e/2", "<p>Hi <b>there</b></p>", "P2", ""}}},
+       {{"E1", "http://e/1", "S1", "U1", "T1"},
+        {"E2", "http://e/2", "<p>Hi <b>there</b></p>", "P2", ""}}},
       {"RSS 2.0: comments among the items are passed over, prefixed fields are not ours",
        R"(<rss xmlns:media="m"><channel><title>C</title><item><title>A</title>
             <media:title>not this</media:title></item><!-- c --><?pi x?><item><title>B</title></item>
@@ -155,8 +155,8 @@ TEST(FeedParser, RefusesWhatItCannotRead) {
       ParseFeed(c.xml);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const FeedError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": "
-                                                                           << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
 }
@@ -242,7 +242,8 @@ TEST(FeedList, MoveAsTheButtonsDo) {
   };
   for (const Case& c : cases) {
     ListEntries list;
-    for (const char* name : {"A", "B", "C", "D"}) list.push_back({name, 0, {std::string("u") + name}});
+    for (const char* name : {"A", "B", "C", "D"})
+      list.push_back({name, 0, {std::string("u") + name}});
     const int moved = MoveListEntry(list, c.from, c.to);
     std::string order;
     for (const ListEntry& e : list) {
@@ -255,8 +256,8 @@ TEST(FeedList, MoveAsTheButtonsDo) {
 }
 
 TEST(FeedList, NamesMatchIgnoringTheCaseOfLatinLettersOnly) {
-  const ListEntries feeds = {{"Sport", 0, {"s"}}, {"News", 0, {"n1"}}, {"news", 0, {"n2"}},
-                             {"Über", 0, {"u"}}};
+  const ListEntries feeds = {
+      {"Sport", 0, {"s"}}, {"News", 0, {"n1"}}, {"news", 0, {"n2"}}, {"Über", 0, {"u"}}};
   EXPECT_EQ(FindFeedByName(feeds, "news"), 1);
   EXPECT_EQ(FindFeedByName(feeds, "NEWS"), 1);
   EXPECT_EQ(FindFeedByName(feeds, "Über"), 3);

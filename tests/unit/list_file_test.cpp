@@ -34,7 +34,9 @@ TEST(ListFileTest, WritesTheFormatByteForByte) {
   const Case cases[] = {
       {"empty list", {}, "4C 56 46 00 00"},
       {"one entry", {Fav("A", "u")}, "4C 56 46 01 00 01 00 00 00 00 00 01 00 41 01 00 75"},
-      {"no sub-items, negative image", {{"B", -2, {}}}, "4C 56 46 01 00 00 00 FE FF FF FF 01 00 42"},
+      {"no sub-items, negative image",
+       {{"B", -2, {}}},
+       "4C 56 46 01 00 00 00 FE FF FF FF 01 00 42"},
       {"two sub-items, empty caption",
        {{"", 258, {"x", ""}}},
        "4C 56 46 01 00 02 00 02 01 00 00 00 00 01 00 78 00 00"},
@@ -49,8 +51,10 @@ TEST(ListFileTest, WritesTheFormatByteForByte) {
 }
 
 TEST(ListFileTest, RoundTripKeepsOrderImagesAndNonAsciiText) {
-  const ListEntries list = {Fav("Zürich — Stadt", "http://zh.example/ä"), {"B", 7, {"b", "2nd", "3rd"}},
-                            Fav("日本語", ""), Fav("A", "http://a/")};
+  const ListEntries list = {Fav("Zürich — Stadt", "http://zh.example/ä"),
+                            {"B", 7, {"b", "2nd", "3rd"}},
+                            Fav("日本語", ""),
+                            Fav("A", "http://a/")};
   const ListFileRead back = ParseListFile(SerializeListFile(list));
   EXPECT_EQ(back.status, ListFileStatus::kLoaded);
   EXPECT_EQ(back.entries, list);
@@ -66,15 +70,23 @@ TEST(ListFileTest, WrongSignatureIsNotAListFile) {
   }
   EXPECT_EQ(ListFileMessage(ListFileStatus::kNotListFile, "2favlist.ovf"),
             "\"2favlist.ovf\" is not a ListView file!");
-  EXPECT_EQ(ListFileMessage(ListFileStatus::kMissing, "2rss.ovf"), "File \"2rss.ovf\" does not exist!");
+  EXPECT_EQ(ListFileMessage(ListFileStatus::kMissing, "2rss.ovf"),
+            "File \"2rss.ovf\" does not exist!");
   EXPECT_EQ(ListFileMessage(ListFileStatus::kLoaded, "x"), "");
 }
 
 TEST(ListFileTest, NulCutsTheTextButTheNextRecordStillReads) {
   // Caption "A\0B" (length 3) and URL "u\0\0v" (length 4), then a second entry.
-  const std::string bytes = "LVF\x02\x00"
-                            "\x01\x00\x00\x00\x00\x00\x03\x00" "A\0B" "\x04\x00" "u\0\0v"
-                            "\x01\x00\x05\x00\x00\x00\x01\x00" "C" "\x01\x00" "w"s;
+  const std::string bytes =
+      "LVF\x02\x00"
+      "\x01\x00\x00\x00\x00\x00\x03\x00"
+      "A\0B"
+      "\x04\x00"
+      "u\0\0v"
+      "\x01\x00\x05\x00\x00\x00\x01\x00"
+      "C"
+      "\x01\x00"
+      "w"s;
   const ListFileRead r = ParseListFile(bytes);
   ASSERT_EQ(r.status, ListFileStatus::kLoaded);
   const ListEntries expected = {Fav("A", "u"), {"C", 5, {"w"}}};
@@ -82,13 +94,18 @@ TEST(ListFileTest, NulCutsTheTextButTheNextRecordStillReads) {
 }
 
 TEST(ListFileTest, TextThatIsNotUtf8IsReadAsWindows1252) {
-  const std::string bytes = "LVF\x01\x00\x01\x00\x00\x00\x00\x00\x04\x00" "Caf\xE9" "\x01\x00" "u"s;
+  const std::string bytes =
+      "LVF\x01\x00\x01\x00\x00\x00\x00\x00\x04\x00"
+      "Caf\xE9"
+      "\x01\x00"
+      "u"s;
   const ListFileRead r = ParseListFile(bytes);
   ASSERT_EQ(r.entries.size(), 1u);
   EXPECT_EQ(r.entries[0].caption, "Café");
   // A longest text that grows in decoding is cut at a character, so the list
   // that was read can still be written.
-  const std::string wide = "LVF\x01\x00\x00\x00\x00\x00\x00\x00\xFF\xFF"s + std::string(65535, '\xE9');
+  const std::string wide =
+      "LVF\x01\x00\x00\x00\x00\x00\x00\x00\xFF\xFF"s + std::string(65535, '\xE9');
   const ListFileRead w = ParseListFile(wide);
   ASSERT_EQ(w.entries.size(), 1u);
   EXPECT_EQ(w.entries[0].caption.size(), 65534u);
@@ -96,7 +113,8 @@ TEST(ListFileTest, TextThatIsNotUtf8IsReadAsWindows1252) {
 }
 
 TEST(ListFileTest, EveryTruncationKeepsTheCompleteEntriesAndReports) {
-  const ListEntries list = {Fav("First", "http://1/"), {"Second", 3, {}}, Fav("Third", "http://3/")};
+  const ListEntries list = {
+      Fav("First", "http://1/"), {"Second", 3, {}}, Fav("Third", "http://3/")};
   const std::string bytes = SerializeListFile(list);
   // Where each record ends: 5 + (8 + 5 + 2 + 9), + (8 + 6), + (8 + 5 + 2 + 9).
   const size_t ends[] = {29, 43, 67};
@@ -144,9 +162,12 @@ std::vector<std::string> Names(const ListEntries& list) {
 }
 
 TEST(FavoritesSortTest, OrdersByColumnAndDirectionWithEmptyUrlsFirst) {
-  const ListEntries list = {Fav("beta", "http://c.test/"), Fav("Alpha", "http://B.test/"),
-                            Fav("no url 2", ""),           Fav("gamma", "http://a.test/"),
-                            {"bare", 0, {}},               Fav("alpha", "http://b.test/")};
+  const ListEntries list = {Fav("beta", "http://c.test/"),
+                            Fav("Alpha", "http://B.test/"),
+                            Fav("no url 2", ""),
+                            Fav("gamma", "http://a.test/"),
+                            {"bare", 0, {}},
+                            Fav("alpha", "http://b.test/")};
   const CollationKey key = [](std::string_view s) { return AsciiLower(s); };
   struct Case {
     FavoritesColumn column;

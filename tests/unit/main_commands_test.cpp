@@ -44,8 +44,8 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"DeleteTemporaryInternetFilesOnRefresh1", Q, "ools2",
        "Delete Temporary Internet Files On Refresh", "", "", true},
       {"ViewSource2", Q, "ools2", "View Source", "View Source", "", false},
-      {"WYSIWYGDesignerdevelopmentversion1", Q, "ools2", "WYSIWYG Designer", "WYSIWYG Designer",
-       "", false},
+      {"WYSIWYGDesignerdevelopmentversion1", Q, "ools2", "WYSIWYG Designer", "WYSIWYG Designer", "",
+       false},
       {"QuickWebSearch3", Q, "ools2", "Web Search", "Web Search", "F4", false},
       {"SetQuickWebSearch1", Q, "ools2", "Set Quick Web Search", "", "", true},
       {"gt1", Q, "SetQuickWebSearch1", "Google", "", "", false},
@@ -148,7 +148,8 @@ TEST(MainCommands, EditingKeysAreTheTextFieldsAndAddressBarKeysAreTheBrowsers) {
   for (const char* key : {"Ctrl+T", "Ctrl+N", "F3", "Ctrl+Shift+X", "A"}) {
     EXPECT_FALSE(IsTextEditingKey(*ParseShortcut(key))) << key;
   }
-  for (const char* key : {"Ctrl+L", "Alt+D", "F6"}) EXPECT_TRUE(IsAddressBarKey(*ParseShortcut(key)));
+  for (const char* key : {"Ctrl+L", "Alt+D", "F6"})
+    EXPECT_TRUE(IsAddressBarKey(*ParseShortcut(key)));
   EXPECT_FALSE(IsAddressBarKey(*ParseShortcut("Ctrl+D")));
 }
 
@@ -156,8 +157,8 @@ TEST(MainCommands, CaptionsComeFromThePoptoolSectionByTheirOwnKeys) {
   const IniFile none;
   for (const CommandRow& row : MainCommands()) EXPECT_EQ(CommandCaption(row, none), row.caption);
   // Keys match without regard to case; other sections are not read.
-  const IniFile language = IniFile::Parse(
-      "[POPTOOL]\nexit=Izhod\nQuick Menu=Hitri meni\n[Other]\nFind=Poisci\n");
+  const IniFile language =
+      IniFile::Parse("[POPTOOL]\nexit=Izhod\nQuick Menu=Hitri meni\n[Other]\nFind=Poisci\n");
   EXPECT_EQ(CommandCaption(*FindCommand("Exit2"), language), "Izhod");
   EXPECT_EQ(CommandCaption(*FindCommand("em1"), language), "Hitri meni");
   EXPECT_EQ(CommandCaption(*FindCommand("Find1"), language), "Find") << "another section";

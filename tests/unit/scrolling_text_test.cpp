@@ -96,8 +96,8 @@ TEST(ScrollingText, FadeColumnsAtBothEdges) {
   const RgbColor bg{0, 0, 0};
   const RgbColor font{90, 90, 90};
   const auto cols = FadeColumns(10, 3, bg, font);
-  const std::vector<RgbColor> expected = {bg, {45, 45, 45}, font, font, font,
-                                     font, font, font, {45, 45, 45}, bg};
+  const std::vector<RgbColor> expected = {bg,   {45, 45, 45}, font, font,         font,
+                                          font, font,         font, {45, 45, 45}, bg};
   EXPECT_EQ(cols, expected);
   EXPECT_EQ(FadeColumns(4, 0, bg, font), std::vector<RgbColor>(4, font));
   // A fade wider than half the control overlaps itself and stays in bounds.

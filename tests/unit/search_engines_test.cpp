@@ -17,7 +17,8 @@ TEST(SearchEngines, AddressesForEveryEngine) {
       {2, "x", "http://www.bing.com/search?ie=ISO-8859-1&hl=us&q=x"},
       {3, " padded ", "http://search.yahoo.com/bin/search?p= padded "},
       {4, "Ljubljana", "http://en.wikipedia.org/wiki/Ljubljana"},
-      {1, "C++ & 100% #1", "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=C%2B%2B %26 100%25 %231"},
+      {1, "C++ & 100% #1",
+       "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=C%2B%2B %26 100%25 %231"},
       {0, "anything", ""},
       {5, "anything", ""},
   };

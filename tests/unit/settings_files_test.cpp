@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "prefs/user_agents.h"
 #include "common/color_dialog_state.h"
+#include "prefs/user_agents.h"
 #include "shell/window_geometry.h"
 
 namespace orv {
@@ -45,8 +45,8 @@ TEST(WindowGeometry, MissingAndDamagedValuesKeepTheCurrentOnes) {
   EXPECT_EQ(g.left, 3);
   EXPECT_EQ(g.top, 77);
   EXPECT_EQ(g.status, kStatusNormal);
-  for (const char* damaged : {"Sirina=abc", "Visina=-5", "Levo=-40000", "Gor=99999999999",
-                              "Status=9"}) {
+  for (const char* damaged :
+       {"Sirina=abc", "Visina=-5", "Levo=-40000", "Gor=99999999999", "Status=9"}) {
     ReadWindowGeometry(IniFile::Parse("[Velikost]\n" + std::string(damaged) + "\n"), current,
                        &complete);
     EXPECT_FALSE(complete) << damaged;

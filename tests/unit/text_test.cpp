@@ -24,10 +24,20 @@ TEST(Text, ParseIntegerAcceptsOnlyWholeIntegers) {
     const char* text;
     std::optional<int> value;
   } cases[] = {
-      {"12", 12},          {"-7", -7},       {"+3", 3},          {"$FF", 255},
-      {"0x10", 16},        {"", {}},         {"1.5", {}},        {"12abc", {}},
-      {"abc", {}},         {"2147483647", 2147483647},           {"2147483648", {}},
-      {"-2147483648", -2147483647 - 1},      {"99999999999999999999", {}}, {"-", {}},
+      {"12", 12},
+      {"-7", -7},
+      {"+3", 3},
+      {"$FF", 255},
+      {"0x10", 16},
+      {"", {}},
+      {"1.5", {}},
+      {"12abc", {}},
+      {"abc", {}},
+      {"2147483647", 2147483647},
+      {"2147483648", {}},
+      {"-2147483648", -2147483647 - 1},
+      {"99999999999999999999", {}},
+      {"-", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
 }
@@ -44,10 +54,8 @@ TEST(IniFile, FirstDuplicateWinsAndWritingCollapsesDuplicates) {
 
 TEST(IniFile, HostileBytesNeverCrashAndGiveDefaults) {
   const std::string cases[] = {
-      std::string("\0\0\0[Config]\nTABS=3\n", 19),
-      std::string(200000, '['),
-      "[Config]\n" + std::string(100000, 'k') + "=1\n",
-      "\xFF\xFE[\x00C\x00]\x00",
+      std::string("\0\0\0[Config]\nTABS=3\n", 19),           std::string(200000, '['),
+      "[Config]\n" + std::string(100000, 'k') + "=1\n",      "\xFF\xFE[\x00C\x00]\x00",
       "Homepage=outside any section\n[]\n=\n[Config\nkam=0",
   };
   for (const auto& bytes : cases) {

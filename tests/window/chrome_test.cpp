@@ -34,8 +34,8 @@ class ChromeTest : public WindowTest {
     event.window = widget.get_window() ? widget.get_window()->gobj() : nullptr;
     event.detail = GDK_NOTIFY_NONLINEAR;
     gboolean handled = FALSE;
-    g_signal_emit_by_name(widget.gobj(), type == GDK_ENTER_NOTIFY ? "enter-notify-event"
-                                                                 : "leave-notify-event",
+    g_signal_emit_by_name(widget.gobj(),
+                          type == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event",
                           &event, &handled);
   }
 };
@@ -151,9 +151,9 @@ TEST_F(ChromeTest, SetTransparentPreviewsAndCancelPutsEverythingBack) {
 TEST_F(ChromeTest, TheBarComesForwardUnderThePointerAndSwapsRefreshForStop) {
   Start();
   const double resting = Tfhint::kRestingAlpha / 255.0;
-  for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&Bar().Panel1),
-                         static_cast<Gtk::Widget*>(&Bar().SpeedButton13),
-                         static_cast<Gtk::Widget*>(&Main().pda)}) {
+  for (Gtk::Widget* w :
+       {static_cast<Gtk::Widget*>(&Bar().Panel1), static_cast<Gtk::Widget*>(&Bar().SpeedButton13),
+        static_cast<Gtk::Widget*>(&Main().pda)}) {
     Cross(*w, GDK_ENTER_NOTIFY);
     EXPECT_DOUBLE_EQ(Bar().get_opacity(), 1.0);
     Cross(*w, GDK_LEAVE_NOTIFY);

@@ -63,18 +63,19 @@ TEST_F(DesignerEngineTest, CommandsEditTheDocumentInPlaceAndSaveAsWritesTheEdite
   dialogs_.answers = {MsgResult::kYes};
   // Whatever fails inside, the designer is closed afterwards.
   const auto edit = [&] {
-    ASSERT_TRUE(Pump([&] { return Eval("document.designMode + document.readyState") ==
-                                  "oncomplete"; },
-                     30000));
+    ASSERT_TRUE(Pump(
+        [&] { return Eval("document.designMode + document.readyState") == "oncomplete"; }, 30000));
     ran = true;
     // Bold on a selection.
-    Eval("const r = document.createRange();"
-         "r.selectNodeContents(document.getElementById('w'));"
-         "getSelection().removeAllRanges(); getSelection().addRange(r);");
+    Eval(
+        "const r = document.createRange();"
+        "r.selectNodeContents(document.getElementById('w'));"
+        "getSelection().removeAllRanges(); getSelection().addRange(r);");
     Press("Bold");
     // A button at the caret, at the end of the paragraph.
-    Eval("getSelection().collapse(document.getElementById('p'), "
-         "document.getElementById('p').childNodes.length);");
+    Eval(
+        "getSelection().collapse(document.getElementById('p'), "
+        "document.getElementById('p').childNodes.length);");
     Press("Button");
     // The lower-case r of Justifyright is no obstacle.
     Press("Justify Right");

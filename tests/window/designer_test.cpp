@@ -54,8 +54,9 @@ class DesignerTest : public WindowTest {
     std::vector<std::string> commands;
     for (size_t i = log_start_; i < web_.log.size(); ++i) {
       const std::string& line = web_.log[i];
-      if (line.starts_with("command ") || line.starts_with("edit ") || line.starts_with("insert ") ||
-          line.starts_with("design ") || line.starts_with("print ") || line.starts_with("load ")) {
+      if (line.starts_with("command ") || line.starts_with("edit ") ||
+          line.starts_with("insert ") || line.starts_with("design ") ||
+          line.starts_with("print ") || line.starts_with("load ")) {
         commands.push_back(line);
       }
     }

@@ -97,8 +97,14 @@ TEST_F(FavoritesTest, OpeningAnEntryNavigatesAndClosesTheWindow) {
     const char* loads;  // null: nothing
   };
   const Case cases[] = {
-      {"no selection opens the first", {Fav("One", "http://one.test/"), Fav("Two", "http://two.test/")}, -1, "http://one.test/"},
-      {"the selected one", {Fav("One", "http://one.test/"), Fav("Two", "http://two.test/")}, 1, "http://two.test/"},
+      {"no selection opens the first",
+       {Fav("One", "http://one.test/"), Fav("Two", "http://two.test/")},
+       -1,
+       "http://one.test/"},
+      {"the selected one",
+       {Fav("One", "http://one.test/"), Fav("Two", "http://two.test/")},
+       1,
+       "http://two.test/"},
       {"an empty list opens nothing", {}, -1, nullptr},
       {"an entry without URL opens nothing", {{"Bare", 0, {}}}, -1, nullptr},
   };
@@ -138,7 +144,8 @@ TEST_F(FavoritesTest, ARealDoubleClickOnTheListOpens) {
 }
 
 TEST_F(FavoritesTest, RemoveAsksAndTheFileChangesOnlyAtClose) {
-  Open({Fav("", "http://nameless.test/"), Fav("Alpha", "http://a.test/"), Fav("Beta", "http://b.test/")});
+  Open({Fav("", "http://nameless.test/"), Fav("Alpha", "http://a.test/"),
+        Fav("Beta", "http://b.test/")});
   const std::string before = ReadFile(ListPath());
   // Nothing selected, or an entry without a name: no question, nothing goes.
   Window().Select(-1);
@@ -199,12 +206,15 @@ TEST_F(FavoritesTest, HeaderClicksSortAndEscapeStoresTheOrder) {
   Open({Fav("beta", "http://z.test/"), Fav("Alpha", "http://y.test/"), Fav("no url", ""),
         Fav("Gamma", "http://x.test/")});
   Window().tabelaColumnClick(FavoritesColumn::kBookmarks);
-  EXPECT_EQ(Names(Window().Entries()), (std::vector<std::string>{"no url", "Gamma", "beta", "Alpha"}));
+  EXPECT_EQ(Names(Window().Entries()),
+            (std::vector<std::string>{"no url", "Gamma", "beta", "Alpha"}));
   Window().tabelaColumnClick(FavoritesColumn::kBookmarks);
-  EXPECT_EQ(Names(Window().Entries()), (std::vector<std::string>{"no url", "Alpha", "beta", "Gamma"}));
+  EXPECT_EQ(Names(Window().Entries()),
+            (std::vector<std::string>{"no url", "Alpha", "beta", "Gamma"}));
   // The direction is shared: the URL header now sorts descending.
   Window().tabelaColumnClick(FavoritesColumn::kUrl);
-  EXPECT_EQ(Names(Window().Entries()), (std::vector<std::string>{"no url", "beta", "Alpha", "Gamma"}));
+  EXPECT_EQ(Names(Window().Entries()),
+            (std::vector<std::string>{"no url", "beta", "Alpha", "Gamma"}));
 
   PressKey(Window(), GDK_KEY_Escape);
   EXPECT_FALSE(Window().get_visible());
@@ -306,7 +316,8 @@ class FavoritesMenuTest : public FavoritesTest {
   static std::vector<Gtk::MenuItem*> Items(Gtk::MenuItem& parent) {
     std::vector<Gtk::MenuItem*> out;
     for (Gtk::Widget* w : parent.get_submenu()->get_children()) {
-      if (auto* item = dynamic_cast<Gtk::MenuItem*>(w); item && item->get_visible()) out.push_back(item);
+      if (auto* item = dynamic_cast<Gtk::MenuItem*>(w); item && item->get_visible())
+        out.push_back(item);
     }
     return out;
   }
@@ -431,8 +442,9 @@ TEST_F(FavoritesMenuTest, ShortcutsWrittenForTheMenuReadBack) {
   EXPECT_EQ(second, folder_ + "/New/Debian (2).url");
   EXPECT_EQ(InternetShortcutUrl(ReadFile(first)), "http://d.test/?a=1");
   EXPECT_THROW(WriteInternetShortcut(folder_, "x", "http://x/\nURL=http://evil/"), FileError);
-  EXPECT_EQ(ShortcutFolders(folder_),
-            (std::vector<std::string>{folder_, folder_ + "/Empty", folder_ + "/New", folder_ + "/Sub"}))
+  EXPECT_EQ(
+      ShortcutFolders(folder_),
+      (std::vector<std::string>{folder_, folder_ + "/Empty", folder_ + "/New", folder_ + "/Sub"}))
       << "the folder first, then its subfolders in order";
 }
 

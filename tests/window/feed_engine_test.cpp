@@ -114,27 +114,36 @@ TEST_F(FeedEngineTest, MarkupRendersButNothingInAFeedRuns) {
   WriteFile(local_png, PngBytes());
   server_.bodies["/image.png"] = {"image/png", PngBytes()};
   const std::string base = server_.Url("");
-  const std::string description =
-      "<img id=\"remote\" src=\"" + base + "/image.png\">"
-      "<script>new Image().src = '" + base + "/script';</script>"
-      "<img id=\"broken\" src=\"" + base + "/missing.png\" onerror=\"new Image().src = '" + base +
-      "/onerror'\">"
-      "<a id=\"link\" href=\"javascript:new Image().src = '" + base + "/javascript-link'\">go</a>"
-      "<img id=\"local\" src=\"file://" + local_png + "\">"
-      "<p id=\"text\">Новости 新闻</p>";
+  const std::string description = "<img id=\"remote\" src=\"" + base +
+                                  "/image.png\">"
+                                  "<script>new Image().src = '" +
+                                  base +
+                                  "/script';</script>"
+                                  "<img id=\"broken\" src=\"" +
+                                  base + "/missing.png\" onerror=\"new Image().src = '" + base +
+                                  "/onerror'\">"
+                                  "<a id=\"link\" href=\"javascript:new Image().src = '" +
+                                  base +
+                                  "/javascript-link'\">go</a>"
+                                  "<img id=\"local\" src=\"file://" +
+                                  local_png +
+                                  "\">"
+                                  "<p id=\"text\">Новости 新闻</p>";
   std::string remote_width, local_width, text, title;
-  ReadFeed("<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>Заголовок</title>"
-           "<description><![CDATA[" + description + "]]></description></item></channel></rss>",
-           [&](TWebBrowser& wb) {
-             // The page's link is clicked; a javascript: link must not be followed.
-             EvaluateInPage(wb, "document.getElementById('link').click(); ''");
-             WaitUntil([&] { return server_.seen.count("/image.png") > 0; }, 10000);
-             WaitUntil([] { return false; }, 1500);
-             remote_width = EvaluateInPage(wb, "String(document.getElementById('remote').naturalWidth)");
-             local_width = EvaluateInPage(wb, "String(document.getElementById('local').naturalWidth)");
-             text = EvaluateInPage(wb, "document.getElementById('text').textContent");
-             title = EvaluateInPage(wb, "document.querySelector('a').textContent");
-           });
+  ReadFeed(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss><channel><item><title>Заголовок</title>"
+      "<description><![CDATA[" +
+          description + "]]></description></item></channel></rss>",
+      [&](TWebBrowser& wb) {
+        // The page's link is clicked; a javascript: link must not be followed.
+        EvaluateInPage(wb, "document.getElementById('link').click(); ''");
+        WaitUntil([&] { return server_.seen.count("/image.png") > 0; }, 10000);
+        WaitUntil([] { return false; }, 1500);
+        remote_width = EvaluateInPage(wb, "String(document.getElementById('remote').naturalWidth)");
+        local_width = EvaluateInPage(wb, "String(document.getElementById('local').naturalWidth)");
+        text = EvaluateInPage(wb, "document.getElementById('text').textContent");
+        title = EvaluateInPage(wb, "document.querySelector('a').textContent");
+      });
   ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
   EXPECT_EQ(server_.seen.count("/image.png"), 1u);
   EXPECT_EQ(remote_width, "4");
@@ -149,7 +158,8 @@ TEST_F(FeedEngineTest, MarkupRendersButNothingInAFeedRuns) {
 TEST_F(FeedEngineTest, AnExternalEntityIsNeverFetched) {
   const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY remote SYSTEM \"" +
                           server_.Url("/entity") + "\"><!ENTITY % dtd SYSTEM \"" +
-                          server_.Url("/dtd") + "\"> %dtd;]><rss><channel><item><title>&remote;"
+                          server_.Url("/dtd") +
+                          "\"> %dtd;]><rss><channel><item><title>&remote;"
                           "</title></item></channel></rss>";
   ReadFeed(xml, [](TWebBrowser&) {});
   WaitUntil([] { return false; }, 500);

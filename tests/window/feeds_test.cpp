@@ -53,7 +53,8 @@ class FeedServer {
             return;
           }
           const auto it = bodies.find(path);
-          const int status = statuses.count(path) ? statuses[path] : (it == bodies.end() ? 404 : 200);
+          const int status =
+              statuses.count(path) ? statuses[path] : (it == bodies.end() ? 404 : 200);
           soup_server_message_set_status(msg, status, nullptr);
           const std::string body = it == bodies.end() ? "<html>not here</html>" : it->second;
           soup_server_message_set_response(msg, "application/xml", SOUP_MEMORY_COPY, body.data(),
@@ -182,10 +183,13 @@ TEST_F(FeedsTest, DownloadToFileGivesUpOnAStallAndOnTooMuch) {
   WriteFile(dest, "good");
   // The window keeps running while the server stalls.
   int ticks = 0;
-  const guint ticker = g_timeout_add(50, [](gpointer n) -> gboolean {
-    ++*static_cast<int*>(n);
-    return G_SOURCE_CONTINUE;
-  }, &ticks);
+  const guint ticker = g_timeout_add(
+      50,
+      [](gpointer n) -> gboolean {
+        ++*static_cast<int*>(n);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
   DownloadOptions stall;
   stall.stall_timeout_ms = 1000;
   const gint64 start = g_get_monotonic_time();
@@ -279,15 +283,15 @@ TEST_F(FeedsTest, AddRssFromAnRssAddressChainsReaderManageFeedsAndAdd) {
   Main().CurrentPageTitle = "Example feed";
   Tfslide& slide = app_->fslide();
   std::string name, url;
-  Autopilot pilot({{[&] { return slide.Showing(); },
-                    [&] {
-                      name = slide.ename.get_text();
-                      url = slide.eurl.get_text();
-                      slide.EndModal(ModalResult::kOk);
-                    }},
-                   {[&] { return !slide.Showing() && Manage().Showing(); },
-                    [&] { Manage().BitBtn1Click(); }},
-                   {[&] { return !Manage().Showing(); }, [&] { Reader().BitBtn1Click(); }}});
+  Autopilot pilot(
+      {{[&] { return slide.Showing(); },
+        [&] {
+          name = slide.ename.get_text();
+          url = slide.eurl.get_text();
+          slide.EndModal(ModalResult::kOk);
+        }},
+       {[&] { return !slide.Showing() && Manage().Showing(); }, [&] { Manage().BitBtn1Click(); }},
+       {[&] { return !Manage().Showing(); }, [&] { Reader().BitBtn1Click(); }}});
   Main().RunCommand("AddRSS2");
   EXPECT_TRUE(pilot.Done());
   EXPECT_EQ(name, "Example feed");
@@ -338,7 +342,8 @@ TEST_F(FeedsTest, DownloadAllOverTwoFeedsAndOverNone) {
     KeepDigest();
     EXPECT_FALSE(fs::exists(OrvindelDir() + "rsss.html"));
   });
-  const size_t a1 = digest_.find(">A1</a>"), a2 = digest_.find(">A2</a>"), b1 = digest_.find(">B1</a>");
+  const size_t a1 = digest_.find(">A1</a>"), a2 = digest_.find(">A2</a>"),
+               b1 = digest_.find(">B1</a>");
   ASSERT_NE(b1, std::string::npos);
   EXPECT_LT(a1, a2);
   EXPECT_LT(a2, b1);

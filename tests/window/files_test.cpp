@@ -1,8 +1,8 @@
 // Keeping damaged files and clearing what interrupted writes leave behind.
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -89,9 +89,8 @@ TEST_F(FilesTest, AFolderThatCannotBeWrittenSaysWhy) {
 
 TEST_F(FilesTest, OnlyStaleTemporariesOfAtomicWritesAreRemoved) {
   const char* stale[] = {"Orvindel.cfg.Ab12Cd", "color.cld.000000", "2favlist.ovf.zzZZ99"};
-  const char* kept[] = {"Orvindel.cfg",     "Orvindel.cfg.bad1", "Orvindel.cfg.bad100",
-                        "notes.abcdef",     "uas.cfg.Ab12C",     "uas.cfg.Ab12Cde",
-                        "uas.cfg.Ab-2Cd"};
+  const char* kept[] = {"Orvindel.cfg",  "Orvindel.cfg.bad1", "Orvindel.cfg.bad100", "notes.abcdef",
+                        "uas.cfg.Ab12C", "uas.cfg.Ab12Cde",   "uas.cfg.Ab-2Cd"};
   for (const char* name : stale) {
     Write(name, "left by a kill");
     MakeOld(name, 120);

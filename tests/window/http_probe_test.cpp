@@ -64,9 +64,8 @@ struct Request {
 // 100 MB body. Everything else is 404.
 class ProbeServer {
  public:
-  ProbeServer() : server_([this](SoupServerMessage* msg, const std::string& path) {
-    Handle(msg, path);
-  }) {}
+  ProbeServer()
+      : server_([this](SoupServerMessage* msg, const std::string& path) { Handle(msg, path); }) {}
 
   // The address without a scheme, "127.0.0.1:PORT/path".
   std::string HostPath(const std::string& path) const {

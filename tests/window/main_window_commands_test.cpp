@@ -49,8 +49,9 @@ TEST_F(MainCommandsTest, BothMenusAreBuiltFromTheTable) {
     EXPECT_EQ(item->get_visible(), !row.hidden) << row.item;
     Gtk::Widget* menu = item->get_parent();
     if (row.parent.empty()) {
-      EXPECT_EQ(menu, row.menu == CommandMenu::kQuickMenu ? static_cast<Gtk::Widget*>(&Main().poptool)
-                                                          : static_cast<Gtk::Widget*>(&Main().tabpop))
+      EXPECT_EQ(menu, row.menu == CommandMenu::kQuickMenu
+                          ? static_cast<Gtk::Widget*>(&Main().poptool)
+                          : static_cast<Gtk::Widget*>(&Main().tabpop))
           << row.item;
       (row.menu == CommandMenu::kQuickMenu ? top_quick : top_tab).push_back(std::string(row.item));
     } else {
@@ -188,17 +189,19 @@ TEST_F(MainCommandsTest, TheSidePanelNeverMakesTheWindowGrow) {
   Main().RedirectMode = true;
   Main().FirstBrowser()->Navigate("http://clicked.test/");
   ASSERT_TRUE(Pump([&] { return Main().SideBrowser() != nullptr; }));
-  EXPECT_TRUE(Pump([&] {
-    return Main().spliter.get_allocated_width() - Main().spliter.get_position() == 480;
-  }, 3000)) << Main().spliter.get_allocated_width() << " - " << Main().spliter.get_position();
+  EXPECT_TRUE(Pump(
+      [&] { return Main().spliter.get_allocated_width() - Main().spliter.get_position() == 480; },
+      3000))
+      << Main().spliter.get_allocated_width() << " - " << Main().spliter.get_position();
   Pump([] { return false; }, 300);
   int width = 0, height = 0;
   Main().get_size(width, height);
   EXPECT_EQ(width, 900);
   EXPECT_EQ(Main().get_allocated_width(), 900);
   ASSERT_TRUE(Main().RequestClose());
-  EXPECT_EQ(IniFile::Parse(ReadFile(OrvindelDir() + "Progset.cfg")).ReadInteger("Velikost", "Sirina", 0),
-            900);
+  EXPECT_EQ(
+      IniFile::Parse(ReadFile(OrvindelDir() + "Progset.cfg")).ReadInteger("Velikost", "Sirina", 0),
+      900);
 }
 
 TEST_F(MainCommandsTest, AnAddressTypedInRedirectModeLeavesTheTabAsItWas) {

@@ -1,16 +1,17 @@
 // The main window's start-up and close over the fake engine.
+#include "shell/main_window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "favorites/favorites_window.h"
 #include "platform/files.h"
 #include "platform/main_loop.h"
 #include "platform/startup_steps.h"
-#include "favorites/favorites_window.h"
 #include "prefs/options_window.h"
-#include "shell/main_window.h"
 #include "window_fixture.h"
 
 namespace orv::test {
@@ -22,7 +23,9 @@ using namespace std::string_literals;
 class MainWindowTest : public WindowTest {
  protected:
   TMainForm& Main() { return app_->MainForm(); }
-  IniFile ReadIni(const std::string& name) { return IniFile::Parse(ReadFile(OrvindelDir() + name)); }
+  IniFile ReadIni(const std::string& name) {
+    return IniFile::Parse(ReadFile(OrvindelDir() + name));
+  }
   bool Close() {
     const bool closed = Main().RequestClose();
     PumpIdle();
@@ -54,9 +57,10 @@ TEST_F(MainWindowTest, WindowsAreCreatedInTheStartUpOrder) {
   std::vector<std::string> names;
   for (Gtk::Window* w : app_->Windows()) names.push_back(w->get_name());
   const std::vector<std::string> expected = {
-      "TMainForm", "Tffavorit", "Tfaddfav",  "Tfabout",  "Tftransparent",   "Tfrss",   "Tfmanage",
-      "Tfslide",   "Tfgoogle",  "Tfinfo1",   "Tfslike",  "Tfdesigner",      "Tfeditfavorites",
-      "Tfhint",    "Tfoptions", "Tfred",     "Tfaddstring", "Tfjezik",      "Tfdl",    "Tfhomepage"};
+      "TMainForm", "Tffavorit",   "Tfaddfav",        "Tfabout",  "Tftransparent",
+      "Tfrss",     "Tfmanage",    "Tfslide",         "Tfgoogle", "Tfinfo1",
+      "Tfslike",   "Tfdesigner",  "Tfeditfavorites", "Tfhint",   "Tfoptions",
+      "Tfred",     "Tfaddstring", "Tfjezik",         "Tfdl",     "Tfhomepage"};
   EXPECT_EQ(names, expected);
   // Hidden, all but the floating bar, which shows in floating mode, the
   // mode of a first run.
@@ -70,8 +74,10 @@ TEST_F(MainWindowTest, HomePageIsOpenedAndTheLastArgumentWins) {
   WriteFile(OrvindelDir() + "Orvindel.cfg", "[Config]\nHomepage=http://home.test/\n");
   web_.pages["http://second.test/"] = {"Second page", "<p>2</p>"};
   StartApp({"http://first.test/", "", "second.test/"});
-  ASSERT_TRUE(Pump([&] { return Main().GetCurrentWB()->LocationURL() == "http://second.test/" &&
-                                Main().GetCurrentWB()->ReadyState() == 4; }));
+  ASSERT_TRUE(Pump([&] {
+    return Main().GetCurrentWB()->LocationURL() == "http://second.test/" &&
+           Main().GetCurrentWB()->ReadyState() == 4;
+  }));
   PumpIdle();
   EXPECT_EQ(web_.log[0], "agent " + std::string(kDefaultUserAgent));
   EXPECT_EQ(std::count(web_.log.begin(), web_.log.end(), "load http://home.test/"), 1);
@@ -414,14 +420,15 @@ TEST_F(MainWindowTest, ExceptionsEscapingHandlersReachTheMessageBox) {
   EXPECT_EQ(dialogs_.shown[0].icon, MsgIcon::kError);
   EXPECT_EQ(dialogs_.shown[1].text, "from an engine handler");
   // The program goes on: the page still completes.
-  EXPECT_TRUE(Pump([&] { return Main().FirstBrowser()->ReadyState() == 4 &&
-                                Main().e3.get_text() == "http://boom.test/"; }));
+  EXPECT_TRUE(Pump([&] {
+    return Main().FirstBrowser()->ReadyState() == 4 && Main().e3.get_text() == "http://boom.test/";
+  }));
 }
 
 TEST_F(MainWindowTest, StatusTextShowsInTheWindowCaption) {
   StartApp({"http://page.test/"});
-  ASSERT_TRUE(Pump([&] { return Main().GetCurrentWB()->ReadyState() == 4 &&
-                                !web_.backends.empty(); }));
+  ASSERT_TRUE(
+      Pump([&] { return Main().GetCurrentWB()->ReadyState() == 4 && !web_.backends.empty(); }));
   web_.backends[0]->HoverLink("http://link.test/a");
   EXPECT_EQ(Main().get_title(), "Orvindel - [ http://link.test/a ]");
   web_.backends[0]->HoverLink("");

@@ -4,8 +4,8 @@
 #include "engine/find_dialog.h"
 #include "pagetools/quick_search_window.h"
 #include "pagetools/search_hint_window.h"
-#include "platform/main_loop.h"
 #include "pagetools/social_links.h"
+#include "platform/main_loop.h"
 #include "shell/main_window.h"
 #include "shell/redirect_notice_window.h"
 #include "window_fixture.h"
@@ -87,10 +87,11 @@ TEST_F(PopupsTest, RedirectModeSendsNavigationsToTheSidePanel) {
   EXPECT_EQ(Main().SideBrowser()->LocationURL(), "http://clicked.test/");
   EXPECT_TRUE(Main().dxpanel.get_visible());
   // The panel is placed when the window lays itself out again.
-  EXPECT_TRUE(Pump([&] {
-    return Main().spliter.get_allocated_width() - Main().spliter.get_position() == 430;
-  }, 3000)) << "first width + 30: " << Main().spliter.get_allocated_width() << " - "
-            << Main().spliter.get_position();
+  EXPECT_TRUE(Pump(
+      [&] { return Main().spliter.get_allocated_width() - Main().spliter.get_position() == 430; },
+      3000))
+      << "first width + 30: " << Main().spliter.get_allocated_width() << " - "
+      << Main().spliter.get_position();
   EXPECT_TRUE(app_->fred().get_visible());
 
   // A page's window goes to the side panel too, without a question.
@@ -210,7 +211,8 @@ TEST_F(PopupsTest, TranslateAndTheSocialBar) {
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Main().nbook.PageCount(), 3 + i);
     // The mail link has no scheme of its own and is loaded as a web address.
-    EXPECT_NE(Main().GetCurrentWB()->LocationURL().find(SocialLinkAddress(i + 1)), std::string::npos);
+    EXPECT_NE(Main().GetCurrentWB()->LocationURL().find(SocialLinkAddress(i + 1)),
+              std::string::npos);
   }
   EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "http://www.youtube.com/");
   EXPECT_TRUE(Main().socialbar.get_visible());

@@ -5,10 +5,10 @@
 #include "common/ini_file.h"
 #include "local_server.h"
 #include "prefs/about_window.h"
-#include "prefs/download_languages_window.h"
-#include "prefs/language_dialog.h"
 #include "prefs/add_string_dialog.h"
+#include "prefs/download_languages_window.h"
 #include "prefs/home_page_dialog.h"
+#include "prefs/language_dialog.h"
 #include "prefs/options_window.h"
 #include "shell/main_window.h"
 #include "window_fixture.h"
@@ -63,13 +63,15 @@ TEST_F(PrefsTest, AFirstRunListsTheSixAgentsSortedAndWritesThemWithCrLf) {
 
 TEST_F(PrefsTest, AChosenAgentReachesThisTabAndEveryLaterOneButNotTheNextRun) {
   Start();
-  WhileOpen([&] {
-    EXPECT_EQ(std::string(Options().e_ua.get_text()), kDefaultUserAgent);
-    EXPECT_EQ(std::string(Options().L5.get_text()), kDefaultUserAgent);
-    Options().cbx.set_active_text("My Browser");
-    Options().sbset2.clicked();
-    Options().BitBtn1.clicked();
-  }, [&] { Main().Options1Click(); });
+  WhileOpen(
+      [&] {
+        EXPECT_EQ(std::string(Options().e_ua.get_text()), kDefaultUserAgent);
+        EXPECT_EQ(std::string(Options().L5.get_text()), kDefaultUserAgent);
+        Options().cbx.set_active_text("My Browser");
+        Options().sbset2.clicked();
+        Options().BitBtn1.clicked();
+      },
+      [&] { Main().Options1Click(); });
   ASSERT_FALSE(dialogs_.shown.empty());
   EXPECT_EQ(dialogs_.shown.back().text, "Current user agent: My Browser");
   EXPECT_EQ(Main().CurrentUserAgent, "My Browser");
@@ -136,10 +138,12 @@ TEST_F(PrefsTest, ClosingWritesTheWindowsValuesBackOverTheQuickMenus) {
   Main().gt3Click();
   Main().dISABLE1Click();
   Main().Settings.SearchResultsInTab = false;
-  WhileOpen([&] {
-    EXPECT_TRUE(Options().rbsb.get_active()) << "the placement is refreshed at each opening";
-    Options().BitBtn1.clicked();
-  }, [&] { Main().Options1Click(); });
+  WhileOpen(
+      [&] {
+        EXPECT_TRUE(Options().rbsb.get_active()) << "the placement is refreshed at each opening";
+        Options().BitBtn1.clicked();
+      },
+      [&] { Main().Options1Click(); });
   EXPECT_EQ(Main().Settings.SearchEngine, 1);
   EXPECT_FALSE(Main().Settings.SiteIconsOff);
   EXPECT_FALSE(Main().Settings.SearchResultsInTab);
@@ -156,16 +160,20 @@ TEST_F(PrefsTest, TheHomePageDialogCancelsAndAddsTheCurrentPage) {
   Start();
   Tfhomepage& dialog = app_->fhomepage();
   EXPECT_EQ(std::string(dialog.ehomepage.get_text()), "");
-  WhileOpen([&] {
-    dialog.ehomepage.set_text("http://typed.test/");
-    dialog.BitBtn2.clicked();
-  }, [&] { dialog.Execute(&Options()); });
+  WhileOpen(
+      [&] {
+        dialog.ehomepage.set_text("http://typed.test/");
+        dialog.BitBtn2.clicked();
+      },
+      [&] { dialog.Execute(&Options()); });
   EXPECT_EQ(Main().Settings.HomePage, "");
   EXPECT_EQ(std::string(dialog.ehomepage.get_text()), "") << "the next opening shows the old one";
-  WhileOpen([&] {
-    dialog.BitBtn3.clicked();
-    dialog.BitBtn1.clicked();
-  }, [&] { dialog.Execute(&Options()); });
+  WhileOpen(
+      [&] {
+        dialog.BitBtn3.clicked();
+        dialog.BitBtn1.clicked();
+      },
+      [&] { dialog.Execute(&Options()); });
   EXPECT_EQ(Main().Settings.HomePage, "http://start.test/");
   Main().NewTab20Click();
   Main().pdc3Click();
@@ -182,22 +190,26 @@ TEST_F(PrefsTest, AboutShowsTheVersionAndItsLinkOpensTheMakersSite) {
   Start();
   Tfabout& about = app_->fabout();
   for (int i = 0; i < 2; ++i) {
-    WhileOpen([&] {
-      EXPECT_EQ(std::string(about.Version.get_text()), std::string("Version ") + ORV_VERSION);
-      EXPECT_FALSE(about.Status1.get_visible()) << "no notice without the file";
-      about.BitBtn1.clicked();
-    }, [&] { Main().AboutOrvindel1Click(); });
+    WhileOpen(
+        [&] {
+          EXPECT_EQ(std::string(about.Version.get_text()), std::string("Version ") + ORV_VERSION);
+          EXPECT_FALSE(about.Status1.get_visible()) << "no notice without the file";
+          about.BitBtn1.clicked();
+        },
+        [&] { Main().AboutOrvindel1Click(); });
   }
   EXPECT_EQ(std::string(ORV_VERSION), "1.2.0.0");
   // A notice file of two good lines shows; the link opens a new tab.
   WriteFile(OrvindelDir() + "checkupdate.upd", "12\r\n1.3.0.0\r\n");
   Main().RedirectMode = true;
   const int pages = Main().nbook.PageCount();
-  WhileOpen([&] {
-    EXPECT_TRUE(about.Status1.get_visible());
-    EXPECT_EQ(about.Status1.get_text(), "An update to Orvindel 1.3.0.0 is now avilable.");
-    about.Label3Click();
-  }, [&] { Main().AboutOrvindel1Click(); });
+  WhileOpen(
+      [&] {
+        EXPECT_TRUE(about.Status1.get_visible());
+        EXPECT_EQ(about.Status1.get_text(), "An update to Orvindel 1.3.0.0 is now avilable.");
+        about.Label3Click();
+      },
+      [&] { Main().AboutOrvindel1Click(); });
   EXPECT_FALSE(about.get_visible());
   EXPECT_FALSE(Main().RedirectMode);
   EXPECT_EQ(Main().nbook.PageCount(), pages + 1);
@@ -263,12 +275,14 @@ TEST_F(LanguagesTest, AChosenLanguageRenamesTheMenuAtOnceAndAfterARestart) {
   Start();
   Main().Settings.LanguageServer = MakeServerFolder();
   // Options > Language > Download Languages > double click "Slovenian".
-  WhileOpen([&] {
-    Glib::signal_idle().connect_once([&] { app_->fdl().lbDblClick("Slovenian"); });
-    app_->fjezik().bb2Click();
-    EXPECT_EQ(app_->fjezik().Items(), (std::vector<std::string>{"Slovenian"}));
-    app_->fjezik().Choose("Slovenian");
-  }, [&] { app_->fjezik().Execute(&Main()); });
+  WhileOpen(
+      [&] {
+        Glib::signal_idle().connect_once([&] { app_->fdl().lbDblClick("Slovenian"); });
+        app_->fjezik().bb2Click();
+        EXPECT_EQ(app_->fjezik().Items(), (std::vector<std::string>{"Slovenian"}));
+        app_->fjezik().Choose("Slovenian");
+      },
+      [&] { app_->fjezik().Execute(&Main()); });
   EXPECT_EQ(std::string(Main().Exit2.get_label()), "Izhod");
   EXPECT_EQ(std::string(Main().Options1.get_label()), "Moznosti");
   EXPECT_EQ(std::string(Main().Find1.get_label()), "Find");

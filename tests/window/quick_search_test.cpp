@@ -47,11 +47,14 @@ TEST_F(QuickSearchTest, StandsInARightColumnOfTheScreenOverTheMainWindow) {
   Search("placement");
   ASSERT_TRUE(Window().get_visible());
   int left = 0, top = 0, width = 0, height = 0;
-  ASSERT_TRUE(Pump([&] {
-    Window().get_position(left, top);
-    Window().get_size(width, height);
-    return left == 422 && top == 10 && width == 828 && height == 964;
-  }, 2000)) << left << "," << top << " " << width << "x" << height;
+  ASSERT_TRUE(Pump(
+      [&] {
+        Window().get_position(left, top);
+        Window().get_size(width, height);
+        return left == 422 && top == 10 && width == 828 && height == 964;
+      },
+      2000))
+      << left << "," << top << " " << width << "x" << height;
   EXPECT_TRUE(Window().get_modal());
   EXPECT_EQ(Window().get_transient_for(), &Main());
 }
@@ -147,8 +150,8 @@ TEST_F(QuickSearchTest, ProgressBarFollowsTheLoadAndTheTimerHidesIt) {
     bool visible;
     int position;
   } steps[] = {
-      {10, 100, false, 10}, {60, 100, true, 60}, {0, 100, true, 0}, {0, 100, false, 0},
-      {30, 50, false, 30},
+      {10, 100, false, 10}, {60, 100, true, 60}, {0, 100, true, 0},
+      {0, 100, false, 0},   {30, 50, false, 30},
   };
   for (const auto& s : steps) {
     w.wbwebProgressChange(w.wbweb(), s.progress, s.maximum);

@@ -1,11 +1,10 @@
 // TALScrollingText on the screen: it moves only while it can be seen, and
 // what it draws is the text in the font colour on the background.
-#include "widgets/scrolling_text_widget.h"
-
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
 #include "platform/main_loop.h"
+#include "widgets/scrolling_text_widget.h"
 #include "window_fixture.h"
 
 namespace orv::test {
@@ -54,8 +53,8 @@ TEST(ScrollingTextWidget, ScrollsWhileShownAndDrawsTheTextInTheFontColour) {
   window.add(ticker);
   EXPECT_FALSE(ticker.Scrolling());
   window.show_all();
-  ASSERT_TRUE(WaitUntil([&] { return ticker.Scrolling() && ticker.get_allocated_width() == 300; },
-                        5000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return ticker.Scrolling() && ticker.get_allocated_width() == 300; }, 5000));
   // The text enters at the right edge: a blank strip first.
   WaitUntil([&] { return ticker.Model().Offset() <= -150; }, 5000);
   const Drawn drawn = Render(ticker, font, background);

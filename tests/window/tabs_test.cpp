@@ -259,7 +259,8 @@ TEST_F(GoTest, ReachableAddressesOpenAsTypedAndOthersAreSearched) {
        "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + server_.Url("/missing")},
       {"two words", "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two%20words",
        "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two words"},
-      {"http://127.0.0.1:1/", "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/",
+      {"http://127.0.0.1:1/",
+       "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/",
        "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/"},
   };
   for (const auto& c : cases) {

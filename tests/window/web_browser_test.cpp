@@ -67,8 +67,8 @@ TEST_F(WebBrowserTest, NavigationDeliversEventsInEngineOrder) {
   browser_->Navigate("a.test/");
   ASSERT_TRUE(Pump([&] { return browser_->ReadyState() != 4; }));
   ASSERT_TRUE(Pump([&] { return !events_.empty() && events_.back() == "complete"; }));
-  const std::vector<std::string> expected = {"before http://a.test/", "begin", "navigated",
-                                             "title A", "document", "complete"};
+  const std::vector<std::string> expected = {
+      "before http://a.test/", "begin", "navigated", "title A", "document", "complete"};
   EXPECT_EQ(events_, expected);
   EXPECT_EQ(browser_->ReadyState(), 4);
   EXPECT_EQ(browser_->LocationURL(), "http://a.test/");
@@ -137,10 +137,13 @@ TEST_F(WebBrowserTest, NewWindowIsShownByTheBrowserTheHandlerGives) {
 }
 
 TEST_F(WebBrowserTest, WaitingLoopEndsWhenTheApplicationTerminates) {
-  g_timeout_add(50, [](gpointer) -> gboolean {
-    SetTerminating(true);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      50,
+      [](gpointer) -> gboolean {
+        SetTerminating(true);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   const auto start = g_get_monotonic_time();
   EXPECT_FALSE(WaitUntil([] { return false; }));
   EXPECT_LT(g_get_monotonic_time() - start, 2'000'000);

@@ -1,4 +1,6 @@
 // The WebKitGTK backend for real, against a local HTTP server.
+#include "engine/webkit_backend.h"
+
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -8,9 +10,7 @@
 #include <optional>
 
 #include "common/text.h"
-
 #include "engine/web_browser.h"
-#include "engine/webkit_backend.h"
 #include "local_server.h"
 #include "shell/main_config.h"
 #include "window_fixture.h"
@@ -211,10 +211,8 @@ TEST_F(WebKitBackendTest, FindSearchesAndHighlightsInThePage) {
     FindRequest request;
     bool found;
   } cases[] = {
-      {{"BROWN", false, false, false}, true},
-      {{"BROWN", true, false, false}, false},
-      {{"rown", false, true, false}, false},
-      {{"lazy", false, false, true}, true},
+      {{"BROWN", false, false, false}, true}, {{"BROWN", true, false, false}, false},
+      {{"rown", false, true, false}, false},  {{"lazy", false, false, true}, true},
       {{"cat", false, false, false}, false},
   };
   for (const auto& c : cases) {
@@ -263,8 +261,9 @@ class SelfSignedServer {
  public:
   explicit SelfSignedServer(const std::string& folder) {
     const std::string cert = folder + "/cert.pem", key = folder + "/key.pem";
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
-                                key + "' -out '" + cert + "'";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+        "' -out '" + cert + "'";
     gint status = 1;
     g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr);
     GError* error = nullptr;
