@@ -73,16 +73,15 @@ Tfhint::Tfhint(App& app, Services& services)
   SpeedButton5.hide();
 
   TMainForm& main = app.MainForm();
-  // Back, Forward and Home stop the page first, as the main bar's do.
-  SpeedButton2.signal_clicked().connect([&main] { main.pda2Click(); });
-  SpeedButton3.signal_clicked().connect([&main] { main.pdb3Click(); });
-  SpeedButton4.signal_clicked().connect([&main] { main.mtf5Click(); });
-  SpeedButton5.signal_clicked().connect([&main] { main.mtstopClick(); });
-  SpeedButton13.signal_clicked().connect([&main] {
-    main.mtstopClick();
-    main.pdc3Click();
-  });
-  SpeedButton9.signal_clicked().connect([this] { this->app().ffavorit().SpeedButton9Click(); });
+  // The bar's buttons run the main window's commands: Back, Forward and
+  // Home stop the page first, as the main bar's do.
+  insert_action_group("win", main.Commands());
+  TMainForm::BindToCommand(SpeedButton2, "pda");
+  TMainForm::BindToCommand(SpeedButton3, "pdb");
+  TMainForm::BindToCommand(SpeedButton4, "sbrefresh");
+  TMainForm::BindToCommand(SpeedButton5, "sbstop");
+  TMainForm::BindToCommand(SpeedButton13, "SpeedButton13");
+  TMainForm::BindToCommand(SpeedButton9, "pde");
   SpeedButton19.signal_clicked().connect([this, &main] {
     main.poptool.popup_at_widget(&SpeedButton19, Gdk::GRAVITY_SOUTH_WEST, Gdk::GRAVITY_NORTH_WEST,
                                  nullptr);

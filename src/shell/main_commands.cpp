@@ -1,6 +1,6 @@
 #include "shell/main_commands.h"
 
-#include <array>
+#include <algorithm>
 
 #include "common/text.h"
 
@@ -8,84 +8,38 @@ namespace orv {
 
 namespace {
 
-using M = CommandMenu;
-using C = CheckState;
+constexpr CommandRow Row(std::string_view item, CommandMenu menu, std::string_view parent,
+                         std::string_view caption, std::string_view language_key,
+                         std::string_view keys, CommandKind kind, unsigned flags) {
+  return CommandRow{item,
+                    menu,
+                    parent,
+                    caption,
+                    language_key,
+                    keys,
+                    (flags & kHidden) != 0,
+                    kind,
+                    (flags & kFloatingOnly) != 0,
+                    (flags & kLeavesRedirect) != 0};
+}
 
-constexpr std::array kRows = {
-    // The quick menu.
-    CommandRow{"em1", M::kQuickMenu, "", "Quick Menu", "Quick menu", "F2", false,
-               C::kQuickPanelShown},
-    CommandRow{"pm2", M::kQuickMenu, "", "Address Bar", "Adress bar", "Ctrl+B", false,
-               C::kAddressBarShown, true},
-    CommandRow{"fgm", M::kQuickMenu, "", "Floating Navigation Bar", "Floating navigation bar",
-               "Ctrl+M", false, C::kFloatingMode},
-    CommandRow{"snb", M::kQuickMenu, "", "Social Networks Bar", "Social networks bar", "F7", false,
-               C::kSocialBarShown},
-    CommandRow{"Files1", M::kQuickMenu, "", "Files", "Files", ""},
-    CommandRow{"OpenFile1", M::kQuickMenu, "Files1", "Open File", "Open File", ""},
-    CommandRow{"NewSession1", M::kQuickMenu, "Files1", "New Session", "New Session", "Ctrl+N"},
-    CommandRow{"SaveAs1", M::kQuickMenu, "Files1", "Save As", "Save As", ""},
-    CommandRow{"Print2", M::kQuickMenu, "Files1", "Print", "Print", "Ctrl+P"},
-    CommandRow{"PrintPreview2", M::kQuickMenu, "Files1", "Print Preview...", "Print Preview", ""},
-    // Listed nowhere and doing nothing: Ctrl+F3 is simply taken.
-    CommandRow{"FindOnThisPage2", M::kQuickMenu, "", "Find On This Page...", "Find On This Page",
-               "Ctrl+F3", true},
-    CommandRow{"Find1", M::kQuickMenu, "", "Find", "Find", "F3"},
-    // A text field that has the keyboard gets these keys first; the rows
-    // act on the page otherwise.
-    CommandRow{"Edit2", M::kQuickMenu, "", "Edit", "Edit", ""},
-    CommandRow{"Cut2", M::kQuickMenu, "Edit2", "Cut", "Cut", "Ctrl+X"},
-    CommandRow{"Copy2", M::kQuickMenu, "Edit2", "Copy", "Copy", "Ctrl+C"},
-    CommandRow{"Paste2", M::kQuickMenu, "Edit2", "Paste", "Paste", "Ctrl+V"},
-    CommandRow{"Sellectall2", M::kQuickMenu, "Edit2", "Sellect all", "", "Ctrl+A"},
-    CommandRow{"SetTransparent1", M::kQuickMenu, "", "Set Transparent", "", "", true},
-    CommandRow{"ransparent1", M::kQuickMenu, "", "Transparent", "Transparent", "F10"},
-    CommandRow{"ools2", M::kQuickMenu, "", "Tools", "Tools", ""},
-    CommandRow{"DeleteTemporaryInternetFiles2", M::kQuickMenu, "ools2",
-               "Delete Temporary Internet Files", "DeleteTemporary Internet Files", ""},
-    CommandRow{"DeleteTemporaryInternetFilesOnRefresh1", M::kQuickMenu, "ools2",
-               "Delete Temporary Internet Files On Refresh", "", "", true, C::kClearCacheOnRefresh},
-    CommandRow{"ViewSource2", M::kQuickMenu, "ools2", "View Source", "View Source", ""},
-    CommandRow{"WYSIWYGDesignerdevelopmentversion1", M::kQuickMenu, "ools2", "WYSIWYG Designer",
-               "WYSIWYG Designer", ""},
-    CommandRow{"QuickWebSearch3", M::kQuickMenu, "ools2", "Web Search", "Web Search", "F4"},
-    CommandRow{"SetQuickWebSearch1", M::kQuickMenu, "ools2", "Set Quick Web Search", "", "", true},
-    CommandRow{"gt1", M::kQuickMenu, "SetQuickWebSearch1", "Google", "", ""},
-    CommandRow{"gt2", M::kQuickMenu, "SetQuickWebSearch1", "Bing", "", ""},
-    CommandRow{"gt3", M::kQuickMenu, "SetQuickWebSearch1", "Yahoo", "", ""},
-    CommandRow{"gt4", M::kQuickMenu, "SetQuickWebSearch1", "Wikipedia", "", ""},
-    CommandRow{"dISABLE1", M::kQuickMenu, "ools2", "Disable Fav Icons", "", "", true,
-               C::kSiteIconsOff},
-    CommandRow{"ProgressBarEndColor1", M::kQuickMenu, "ools2", "Progress Bar End Color", "", "",
-               true},
-    CommandRow{"RSSReader1", M::kQuickMenu, "", "RSS Reader", "RSS Reader", "F9"},
-    CommandRow{"AddRSS2", M::kQuickMenu, "", "Add RSS", "Add RSS", "F8"},
-    CommandRow{"ScrollingRSS1", M::kQuickMenu, "", "Scrolling RSS", "Scrolling RSS", ""},
-    CommandRow{"ReadMail1", M::kQuickMenu, "", "Read Mail", "Read Mail", ""},
-    CommandRow{"MailLinkToThisPage2", M::kQuickMenu, "", "Mail Link To This Page",
-               "Mail Link To This Page", "Ctrl+I"},
-    CommandRow{"FullScreen1", M::kQuickMenu, "", "Full Screen", "", "F11", true},
-    CommandRow{"Options1", M::kQuickMenu, "", "Options", "Options", ""},
-    CommandRow{"AboutOrvindel1", M::kQuickMenu, "", "About Orvindel Web Browser",
-               "About Orvindel Web Browser", ""},
-    CommandRow{"Exit2", M::kQuickMenu, "", "Exit", "Exit", ""},
-
-    // The tab strip's menu.
-    CommandRow{"NewTab20", M::kTabMenu, "", "New Tab", "", "Ctrl+T"},
-    CommandRow{"CloseTabs1", M::kTabMenu, "", "Close Tab", "", "Ctrl+W"},
-    CommandRow{"CloseAllTabs1", M::kTabMenu, "", "Close All Tabs", "", "Ctrl+F1"},
-    CommandRow{"CloseOtherTabs1", M::kTabMenu, "", "Close Other Tabs", "", "", true},
-    CommandRow{"DuplicateTab1", M::kTabMenu, "", "Duplicate Tab", "", "Ctrl+K"},
-    // Ctrl+X cuts text wherever text can be cut, so the mode takes
-    // Ctrl+Shift+X instead.
-    CommandRow{"RedirecttoNewWindow1", M::kTabMenu, "", "Redirect to New Window", "",
-               "Ctrl+Shift+X"},
-    CommandRow{"AddressBar1", M::kTabMenu, "", "Address Bar", "", "", false, C::kAddressBarShown,
-               true},
-    CommandRow{"TabsPosition1", M::kTabMenu, "", "Tabs Position", "", "", true},
-    CommandRow{"op1", M::kTabMenu, "TabsPosition1", "Top", "", "", false, C::kTabsOnTop},
-    CommandRow{"Bottom1", M::kTabMenu, "TabsPosition1", "Bottom", "", "", false, C::kTabsAtBottom},
-    CommandRow{"AlignWindows1", M::kTabMenu, "", "Align Windows on Desktop", "", "", true},
+constexpr CommandRow kRows[] = {
+#define ORV_ITEM(item, menu, parent, caption, key, keys, flags, handler) \
+  Row(#item, CommandMenu::menu, parent, caption, key, keys, CommandKind::kPlain, flags),
+#define ORV_CHECK(item, menu, parent, caption, key, keys, flags, handler, state) \
+  Row(#item, CommandMenu::menu, parent, caption, key, keys, CommandKind::kCheck, flags),
+#define ORV_RADIO(item, menu, parent, caption, key, keys, flags, handler, state) \
+  Row(#item, CommandMenu::menu, parent, caption, key, keys, CommandKind::kRadio, flags),
+#define ORV_SUBMENU(item, menu, parent, caption, key, flags) \
+  Row(#item, CommandMenu::menu, parent, caption, key, "", CommandKind::kNoCommand, flags),
+#define ORV_ACTION(item, keys, flags, handler) \
+  Row(#item, CommandMenu::kNone, "", "", "", keys, CommandKind::kPlain, flags),
+#include "shell/main_command_list.inc"
+#undef ORV_ITEM
+#undef ORV_CHECK
+#undef ORV_RADIO
+#undef ORV_SUBMENU
+#undef ORV_ACTION
 };
 
 }  // namespace
@@ -130,18 +84,39 @@ std::optional<Shortcut> ParseShortcut(std::string_view text) {
   return s;
 }
 
+std::vector<Shortcut> CommandShortcuts(const CommandRow& row) {
+  std::vector<Shortcut> keys;
+  std::string_view rest = row.shortcut;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(", ");
+    if (auto key = ParseShortcut(rest.substr(0, comma))) keys.push_back(*key);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 2);
+  }
+  return keys;
+}
+
+std::string AcceleratorText(const Shortcut& shortcut) {
+  std::string text;
+  if (shortcut.ctrl) text += "<Control>";
+  if (shortcut.shift) text += "<Shift>";
+  if (shortcut.alt) text += "<Alt>";
+  // The toolkit names letter keys in lower case; "A" would be Shift+a.
+  text += shortcut.key.size() == 1 ? AsciiLower(shortcut.key) : shortcut.key;
+  return text;
+}
+
 const CommandRow* CommandForShortcut(const Shortcut& pressed) {
   for (const CommandRow& row : kRows) {
-    if (auto s = ParseShortcut(row.shortcut); s && *s == pressed) return &row;
+    const std::vector<Shortcut> keys = CommandShortcuts(row);
+    if (std::find(keys.begin(), keys.end(), pressed) != keys.end()) return &row;
   }
   return nullptr;
 }
 
 bool IsAddressBarKey(const Shortcut& pressed) {
-  for (const char* text : {"Ctrl+L", "Alt+D", "F6"}) {
-    if (ParseShortcut(text) == pressed) return true;
-  }
-  return false;
+  const CommandRow* row = CommandForShortcut(pressed);
+  return row && row->item == "FocusAddressBar";
 }
 
 bool IsTextEditingKey(const Shortcut& pressed) {

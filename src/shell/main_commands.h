@@ -1,36 +1,45 @@
 // The main window's commands: one row for each item of the quick menu and
-// the tab menu. The menus, their order, the shortcuts (those of hidden items
-// too), the check marks and the translated captions all come from here; the
-// window only binds each item to its member and its handler.
+// the tab menu, and for each command of buttons and keys only. The actions,
+// the menus and their order, the keys (those of hidden items too), the check
+// marks and the translated captions all come from the rows, which stand in
+// main_command_list.inc.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ini_file.h"
 
 namespace orv {
 
-enum class CommandMenu { kQuickMenu, kTabMenu };
+// Where a command's item is listed; kNone: it has no item, only buttons
+// and keys.
+enum class CommandMenu { kQuickMenu, kTabMenu, kNone };
 
-// What an item's check mark shows, set each time its menu opens.
-enum class CheckState {
-  kNone,
-  kQuickPanelShown,
-  kSocialBarShown,
-  kAddressBarShown,
-  kFloatingMode,
-  kSiteIconsOff,
-  kClearCacheOnRefresh,
-  // The two Tabs Position items, drawn as radio items.
-  kTabsOnTop,
-  kTabsAtBottom,
+// What a command's item shows and does.
+enum class CommandKind {
+  // An item that runs its command.
+  kPlain,
+  // An item with a check mark that shows the command's state.
+  kCheck,
+  // The same, drawn as a radio item.
+  kRadio,
+  // An item without a command: a submenu's parent, or an item kept for its
+  // place.
+  kNoCommand,
 };
 
+// Flags of a row, combined with |.
+inline constexpr unsigned kHidden = 1;
+inline constexpr unsigned kFloatingOnly = 2;
+inline constexpr unsigned kLeavesRedirect = 4;
+
 struct CommandRow {
-  // The item's name, which is also the name of its member in the window.
+  // The command's name: the name of its action and, for a listed command,
+  // of its menu item's member in the window.
   std::string_view item;
   CommandMenu menu;
   // The item whose submenu holds this one; empty for the menu itself.
@@ -41,13 +50,16 @@ struct CommandRow {
   // for items that are never translated. Spelled as language files spell
   // it, which is not always the caption.
   std::string_view language_key;
-  // "Ctrl+T", "Ctrl+Shift+X", "F2"; empty when the item has none.
+  // The command's keys, "Ctrl+T" or "F5, Ctrl+R", the first one shown
+  // beside the item; empty when it has none.
   std::string_view shortcut;
-  // Never listed, but its shortcut still runs its command.
+  // Never listed, but its keys still run its command.
   bool hidden = false;
-  CheckState check = CheckState::kNone;
+  CommandKind kind = CommandKind::kPlain;
   // Listed only while floating mode is on.
   bool floating_only = false;
+  // Redirect mode goes off before the command runs.
+  bool leaves_redirect = false;
 };
 
 // Every row, each menu's rows in menu order, submenus after their parent.
@@ -73,7 +85,13 @@ struct Shortcut {
 // "Ctrl+Shift+X" → {ctrl, shift, "X"}. Empty or malformed text answers none.
 std::optional<Shortcut> ParseShortcut(std::string_view text);
 
-// The first row whose shortcut is `pressed`, hidden rows included, or null.
+// Every key of `row`, in the row's order; keys that do not parse are left out.
+std::vector<Shortcut> CommandShortcuts(const CommandRow& row);
+
+// The toolkit's accelerator text of `shortcut`: "<Control><Shift>x", "F5".
+std::string AcceleratorText(const Shortcut& shortcut);
+
+// The first row with the key `pressed`, hidden rows included, or null.
 const CommandRow* CommandForShortcut(const Shortcut& pressed);
 
 // Keys that put the keyboard into the address bar, as in every browser.

@@ -92,7 +92,6 @@ class TMainForm : public Gtk::Window {
   // --- Quick web search, translation, social bar -------------------------
   // Quick Web Search of the page's selected text (F4).
   void sb16Click();
-  void xquickClick();
   void xtranslateClick();
   void gt1Click();
   void gt2Click();
@@ -106,8 +105,6 @@ class TMainForm : public Gtk::Window {
   void s3Click();
   void s4Click();
   void s5Click();
-  // The quick panel's New Tab: redirect mode off first.
-  void XNEWBClick();
   // "Quick Menu" (F2): shows or hides the quick panel.
   void em1Click();
 
@@ -141,10 +138,8 @@ class TMainForm : public Gtk::Window {
   void SaveAs1Click();
   void OpenFile1Click();
   void Viewsource1Click();
-  // The page designer, modal, on the address bar's text; the quick panel's
-  // button switches the redirect mode off first.
+  // The page designer, modal, on the address bar's text.
   void WYSIWYGDesignerdevelopmentversion1Click();
-  void xdesignerClick();
   // Edit: on the text field that has the keyboard, on the page otherwise.
   void Cut2Click();
   void Copy2Click();
@@ -169,8 +164,6 @@ class TMainForm : public Gtk::Window {
   void SpeedButton19Click();
   void RSSReader1Click();
   void AddRSS2Click();
-  // The quick panel's RSS Reader: redirect mode off first.
-  void xq1Click();
   // Shows or hides the ticker strip.
   void ScrollingRSS1Click();
   void alsClick();
@@ -183,7 +176,6 @@ class TMainForm : public Gtk::Window {
 
   // --- Find ---------------------------------------------------------------
   void Find1Click();
-  void xisciClick();
 
   // --- Navigation ---------------------------------------------------------
   // Go: probe the address bar's text, then open it or search it. Enter in
@@ -213,14 +205,35 @@ class TMainForm : public Gtk::Window {
   // --- Commands -----------------------------------------------------------
   // Sets the quick menu's captions from the current language file.
   void mainjezik();
-  // Sets the check marks of both menus from what they show; runs when a
-  // menu or submenu opens.
+  // Lists the floating-only items as floating mode says and brings every
+  // check mark up to date; runs when a menu or submenu opens.
   void poptoolPopup();
   void barontopClick();
-  // Runs the command of the menu item `item`; answers whether it has one.
+  // Runs the command `item` through its action, as its item, button or key
+  // would; answers whether it has one.
   bool RunCommand(std::string_view item);
   // The menu item of `item`, or null.
   Gtk::MenuItem* MenuItemOf(std::string_view item);
+  // The window's commands, one action each, named after their rows; the
+  // floating bar's buttons are bound to them too.
+  Glib::RefPtr<Gio::SimpleActionGroup> Commands() { return commands_; }
+  // Sets the state of every command with a check mark from what it shows.
+  void SyncCommandStates();
+  // Makes `widget` (a button) run the command `item` and follow its state.
+  static void BindToCommand(Gtk::Widget& widget, std::string_view item);
+  // What the check marks show.
+  bool QuickPanelShown() const { return p2.get_visible(); }
+  bool SocialBarShown() const { return socialbar.get_visible(); }
+  bool AddressBarShown() const { return jsand.get_visible(); }
+  bool FloatingModeOn() const { return Settings.FloatingMode; }
+  bool SiteIconsOffOn() const { return Settings.SiteIconsOff; }
+  bool ClearCacheOnRefreshOn() const { return Settings.ClearCacheOnRefresh; }
+  bool TabsOnTop() const { return Settings.TabPosition == 0; }
+  bool TabsAtBottom() const { return Settings.TabPosition == 3; }
+  // The Favorites button of both bars.
+  void pdeClick();
+  // The floating bar's Home: the page is stopped first.
+  void SpeedButton13Click();
 
   // Program-wide settings and the chrome values read from Orvindel.cfg.
   MainConfig Settings;
@@ -253,12 +266,8 @@ class TMainForm : public Gtk::Window {
   Gtk::EventBox topline;
   Gtk::ProgressBar gpt;
   Gtk::Menu tabpop;
-  Gtk::MenuItem NewTab20, CloseTabs1, CloseAllTabs1, CloseOtherTabs1, DuplicateTab1, TabsPosition1,
-      AlignWindows1;
-  Gtk::CheckMenuItem op1, Bottom1, AddressBar1;
   TPageExtControl nbook;
   TTabExtSheet tsmain;
-  Gtk::MenuItem RedirecttoNewWindow1;
   // The side panel, right of the tabs behind the splitter.
   Gtk::Paned spliter;
   Gtk::Box dxpanel;
@@ -278,15 +287,19 @@ class TMainForm : public Gtk::Window {
   Gtk::Box jpd;
   Gtk::Button CustomizeButton;
   Gtk::Menu poptool;
-  Gtk::CheckMenuItem em1, pm2, fgm, snb, dISABLE1, DeleteTemporaryInternetFilesOnRefresh1;
-  Gtk::MenuItem Files1, NewSession1, FindOnThisPage2, Find1, SetTransparent1, ransparent1, ools2,
-      QuickWebSearch3, SetQuickWebSearch1, gt1, gt2, gt3, gt4, ProgressBarEndColor1, FullScreen1,
-      Exit2;
-  Gtk::MenuItem OpenFile1, SaveAs1, Print2, PrintPreview2, Edit2, Cut2, Copy2, Paste2, Sellectall2,
-      ViewSource2, WYSIWYGDesignerdevelopmentversion1, ReadMail1, MailLinkToThisPage2, Options1,
-      AboutOrvindel1, DeleteTemporaryInternetFiles2;
   Gtk::Button xq1;
-  Gtk::MenuItem RSSReader1, AddRSS2, ScrollingRSS1;
+  // Every menu item of both menus, each a member named after its row.
+#define ORV_ITEM(item, ...) Gtk::MenuItem item;
+#define ORV_CHECK(item, ...) Gtk::CheckMenuItem item;
+#define ORV_RADIO(item, ...) Gtk::CheckMenuItem item;
+#define ORV_SUBMENU(item, ...) Gtk::MenuItem item;
+#define ORV_ACTION(...)
+#include "shell/main_command_list.inc"
+#undef ORV_ITEM
+#undef ORV_CHECK
+#undef ORV_RADIO
+#undef ORV_SUBMENU
+#undef ORV_ACTION
 
   WindowStatus Status() const { return static_cast<WindowStatus>(status_); }
 
@@ -300,7 +313,9 @@ class TMainForm : public Gtk::Window {
   static std::vector<Glib::RefPtr<Gdk::Pixbuf>> TabImages();
   void BuildQuickPanel();
   void BuildTicker();
-  // Both menus, in the command table's order.
+  // One action for each command of the table, the keys, and both menus in
+  // the table's order.
+  void BuildCommands();
   void BuildMenus();
   void OpenSocialLink(int button);
   // The editable field that has the keyboard, or null.
@@ -385,8 +400,7 @@ class TMainForm : public Gtk::Window {
   DataFolderNotice folder_notice_;
   bool closed_ = false;
   bool destroying_page_ = false;
-  // Set while the check marks are set from code, which activates the items.
-  bool setting_checks_ = false;
+  Glib::RefPtr<Gio::SimpleActionGroup> commands_;
   bool transparent_ = false;
   bool full_screen_ = false;
   // Site icons: the image each icon address got (0: none to be had), and

@@ -100,13 +100,13 @@ void TMainForm::BuildToolbar() {
   });
   SetSecureLook(false);
 
-  pda.signal_clicked().connect([this] { pda2Click(); });
-  pdb.signal_clicked().connect([this] { pdb3Click(); });
-  sbrefresh.signal_clicked().connect([this] { mtf5Click(); });
-  sbstop.signal_clicked().connect([this] { mtstopClick(); });
-  pdc.signal_clicked().connect([this] { pdc3Click(); });
-  pde.signal_clicked().connect([this] { app_.ffavorit().SpeedButton9Click(); });
-  go3.signal_clicked().connect([this] { go3Click(); });
+  BindToCommand(pda, "pda");
+  BindToCommand(pdb, "pdb");
+  BindToCommand(sbrefresh, "sbrefresh");
+  BindToCommand(sbstop, "sbstop");
+  BindToCommand(pdc, "pdc");
+  BindToCommand(pde, "pde");
+  BindToCommand(go3, "go3");
   e3.signal_activate().connect([this] { e3KeyPress(); });
   // Any change of the text, typed or set, starts the progress afresh.
   e3.signal_changed().connect([this] { ResetProgress(); });
@@ -143,18 +143,20 @@ void TMainForm::BuildQuickPanel() {
   xduplirraj.hide();
   // Shown by the periodic check only in floating mode.
   xDRESB.set_no_show_all(true);
-  XNEWB.signal_clicked().connect([this] { XNEWBClick(); });
-  xq1.signal_clicked().connect([this] { RunReported([&] { xq1Click(); }); });
-  xtranslate.signal_clicked().connect([this] { xtranslateClick(); });
-  xisci.signal_clicked().connect([this] { xisciClick(); });
-  xquick.signal_clicked().connect([this] { xquickClick(); });
-  xredirect.signal_clicked().connect([this] { RedirecttoNewWindow1Click(); });
-  xprint.signal_clicked().connect([this] { SpeedButton20Click(); });
-  xdesigner.signal_clicked().connect([this] { RunReported([&] { xdesignerClick(); }); });
-  xtransparent.signal_clicked().connect([this] { ransparent1Click(); });
-  xfloating.signal_clicked().connect([this] { fgmClick(); });
-  xDRESB.signal_clicked().connect([this] { pm2Click(); });
-  xduplirraj.signal_clicked().connect([this] { DuplicateTab1Click(); });
+  // Buttons that do what a menu item does run that item's command.
+  const std::pair<Gtk::Button*, const char*> commands[] = {{&XNEWB, "XNEWB"},
+                                                           {&xq1, "xq1"},
+                                                           {&xtranslate, "xtranslate"},
+                                                           {&xisci, "Find1"},
+                                                           {&xquick, "xquick"},
+                                                           {&xredirect, "RedirecttoNewWindow1"},
+                                                           {&xprint, "Print2"},
+                                                           {&xdesigner, "xdesigner"},
+                                                           {&xtransparent, "ransparent1"},
+                                                           {&xfloating, "fgm"},
+                                                           {&xDRESB, "pm2"},
+                                                           {&xduplirraj, "DuplicateTab1"}};
+  for (const auto& [button, command] : commands) BindToCommand(*button, command);
 }
 
 void TMainForm::PaintOwnBackgrounds() {
@@ -175,9 +177,11 @@ void TMainForm::ApplyViewState() {
   p2.set_visible(Settings.QuickPanelShown);
 }
 
-void TMainForm::XNEWBClick() {
-  x108Click();
-  NewTab20Click();
+void TMainForm::pdeClick() { app_.ffavorit().SpeedButton9Click(); }
+
+void TMainForm::SpeedButton13Click() {
+  mtstopClick();
+  pdc3Click();
 }
 
 void TMainForm::em1Click() { p2.set_visible(!p2.get_visible()); }

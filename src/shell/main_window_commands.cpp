@@ -1,5 +1,6 @@
-// The quick menu and the tab menu built from the command table, the
-// window's shortcuts, the check marks and the translated captions.
+// The window's commands built from the command table: one action each, the
+// keys, the quick menu and the tab menu, the check marks and the translated
+// captions.
 #include <map>
 
 #include "common/ini_file.h"
@@ -13,13 +14,13 @@ namespace orv {
 
 namespace {
 
-// Each item of the command table bound to its member and its handler. A
-// row without a binding has no item: the window tests hold the two tables
-// together.
+// Each row of the command table bound to its menu item's member, its
+// handler and what its check mark shows. Built from the same list as the
+// table, so the two cannot drift apart.
 struct Binding {
-  std::string_view item;
-  Gtk::MenuItem& (*member)(TMainForm&);
-  void (TMainForm::*handler)();
+  Gtk::MenuItem& (*member)(TMainForm&);  // null: the row has no item
+  void (TMainForm::*handler)();          // null: the row has no command
+  bool (TMainForm::*state)() const;      // null: the row has no check mark
 };
 
 template <auto Member>
@@ -28,85 +29,40 @@ Gtk::MenuItem& ItemOf(TMainForm& form) {
 }
 
 constexpr Binding kBindings[] = {
-    {"em1", &ItemOf<&TMainForm::em1>, &TMainForm::em1Click},
-    {"pm2", &ItemOf<&TMainForm::pm2>, &TMainForm::pm2Click},
-    {"fgm", &ItemOf<&TMainForm::fgm>, &TMainForm::fgmClick},
-    {"snb", &ItemOf<&TMainForm::snb>, &TMainForm::snbClick},
-    {"Files1", &ItemOf<&TMainForm::Files1>, nullptr},
-    {"OpenFile1", &ItemOf<&TMainForm::OpenFile1>, &TMainForm::OpenFile1Click},
-    {"NewSession1", &ItemOf<&TMainForm::NewSession1>, &TMainForm::NewSession1Click},
-    {"SaveAs1", &ItemOf<&TMainForm::SaveAs1>, &TMainForm::SaveAs1Click},
-    {"Print2", &ItemOf<&TMainForm::Print2>, &TMainForm::SpeedButton20Click},
-    {"PrintPreview2", &ItemOf<&TMainForm::PrintPreview2>, &TMainForm::SpeedButton21Click},
-    {"FindOnThisPage2", &ItemOf<&TMainForm::FindOnThisPage2>, &TMainForm::FindOnThisPage2Click},
-    {"Find1", &ItemOf<&TMainForm::Find1>, &TMainForm::Find1Click},
-    {"Edit2", &ItemOf<&TMainForm::Edit2>, nullptr},
-    {"Cut2", &ItemOf<&TMainForm::Cut2>, &TMainForm::Cut2Click},
-    {"Copy2", &ItemOf<&TMainForm::Copy2>, &TMainForm::Copy2Click},
-    {"Paste2", &ItemOf<&TMainForm::Paste2>, &TMainForm::Paste2Click},
-    {"Sellectall2", &ItemOf<&TMainForm::Sellectall2>, &TMainForm::Sellectall2Click},
-    {"SetTransparent1", &ItemOf<&TMainForm::SetTransparent1>, &TMainForm::SetTransparent1Click},
-    {"ransparent1", &ItemOf<&TMainForm::ransparent1>, &TMainForm::ransparent1Click},
-    {"ools2", &ItemOf<&TMainForm::ools2>, nullptr},
-    {"DeleteTemporaryInternetFiles2", &ItemOf<&TMainForm::DeleteTemporaryInternetFiles2>,
-     &TMainForm::DeleteTemporaryInternetFiles2Click},
-    {"DeleteTemporaryInternetFilesOnRefresh1",
-     &ItemOf<&TMainForm::DeleteTemporaryInternetFilesOnRefresh1>, &TMainForm::deleterefreshClick},
-    {"ViewSource2", &ItemOf<&TMainForm::ViewSource2>, &TMainForm::Viewsource1Click},
-    {"WYSIWYGDesignerdevelopmentversion1", &ItemOf<&TMainForm::WYSIWYGDesignerdevelopmentversion1>,
-     &TMainForm::WYSIWYGDesignerdevelopmentversion1Click},
-    {"QuickWebSearch3", &ItemOf<&TMainForm::QuickWebSearch3>, &TMainForm::sb16Click},
-    {"SetQuickWebSearch1", &ItemOf<&TMainForm::SetQuickWebSearch1>, nullptr},
-    {"gt1", &ItemOf<&TMainForm::gt1>, &TMainForm::gt1Click},
-    {"gt2", &ItemOf<&TMainForm::gt2>, &TMainForm::gt2Click},
-    {"gt3", &ItemOf<&TMainForm::gt3>, &TMainForm::gt3Click},
-    {"gt4", &ItemOf<&TMainForm::gt4>, &TMainForm::gt4Click},
-    {"dISABLE1", &ItemOf<&TMainForm::dISABLE1>, &TMainForm::dISABLE1Click},
-    {"ProgressBarEndColor1", &ItemOf<&TMainForm::ProgressBarEndColor1>,
-     &TMainForm::ProgressBarEndColor1Click},
-    {"RSSReader1", &ItemOf<&TMainForm::RSSReader1>, &TMainForm::RSSReader1Click},
-    {"AddRSS2", &ItemOf<&TMainForm::AddRSS2>, &TMainForm::AddRSS2Click},
-    {"ScrollingRSS1", &ItemOf<&TMainForm::ScrollingRSS1>, &TMainForm::ScrollingRSS1Click},
-    {"ReadMail1", &ItemOf<&TMainForm::ReadMail1>, &TMainForm::ReadMail1Click},
-    {"MailLinkToThisPage2", &ItemOf<&TMainForm::MailLinkToThisPage2>,
-     &TMainForm::Maillinktothispage1Click},
-    {"FullScreen1", &ItemOf<&TMainForm::FullScreen1>, &TMainForm::FullScreen1Click},
-    {"Options1", &ItemOf<&TMainForm::Options1>, &TMainForm::Options1Click},
-    {"AboutOrvindel1", &ItemOf<&TMainForm::AboutOrvindel1>, &TMainForm::AboutOrvindel1Click},
-    {"Exit2", &ItemOf<&TMainForm::Exit2>, &TMainForm::Exit2Click},
-    {"NewTab20", &ItemOf<&TMainForm::NewTab20>, &TMainForm::NewTab20Click},
-    {"CloseTabs1", &ItemOf<&TMainForm::CloseTabs1>, &TMainForm::CloseTabs1Click},
-    {"CloseAllTabs1", &ItemOf<&TMainForm::CloseAllTabs1>, &TMainForm::CloseAllTabs1Click},
-    {"CloseOtherTabs1", &ItemOf<&TMainForm::CloseOtherTabs1>, &TMainForm::CloseOtherTabs1Click},
-    {"DuplicateTab1", &ItemOf<&TMainForm::DuplicateTab1>, &TMainForm::DuplicateTab1Click},
-    {"RedirecttoNewWindow1", &ItemOf<&TMainForm::RedirecttoNewWindow1>,
-     &TMainForm::RedirecttoNewWindow1Click},
-    {"AddressBar1", &ItemOf<&TMainForm::AddressBar1>, &TMainForm::pm2Click},
-    {"TabsPosition1", &ItemOf<&TMainForm::TabsPosition1>, nullptr},
-    {"op1", &ItemOf<&TMainForm::op1>, &TMainForm::op1Click},
-    {"Bottom1", &ItemOf<&TMainForm::Bottom1>, &TMainForm::Bottom1Click},
-    {"AlignWindows1", &ItemOf<&TMainForm::AlignWindows1>, nullptr},
+#define ORV_ITEM(item, menu, parent, caption, key, keys, flags, handler) \
+  {&ItemOf<&TMainForm::item>, &TMainForm::handler, nullptr},
+#define ORV_CHECK(item, menu, parent, caption, key, keys, flags, handler, state) \
+  {&ItemOf<&TMainForm::item>, &TMainForm::handler, &TMainForm::state},
+#define ORV_RADIO ORV_CHECK
+#define ORV_SUBMENU(item, menu, parent, caption, key, flags) \
+  {&ItemOf<&TMainForm::item>, nullptr, nullptr},
+#define ORV_ACTION(item, keys, flags, handler) {nullptr, &TMainForm::handler, nullptr},
+#include "shell/main_command_list.inc"
+#undef ORV_ITEM
+#undef ORV_CHECK
+#undef ORV_RADIO
+#undef ORV_SUBMENU
+#undef ORV_ACTION
 };
 
-const Binding* BindingOf(std::string_view item) {
-  for (const Binding& b : kBindings) {
-    if (b.item == item) return &b;
-  }
-  return nullptr;
+const Binding* BindingOf(const CommandRow& row) {
+  const auto rows = MainCommands();
+  const size_t index = static_cast<size_t>(&row - rows.data());
+  return index < std::size(kBindings) ? &kBindings[index] : nullptr;
 }
 
-// The key and modifiers of a toolkit shortcut text such as "Ctrl+Shift+X".
-bool AcceleratorOf(std::string_view text, guint& key, Gdk::ModifierType& mods) {
-  const auto shortcut = ParseShortcut(text);
-  if (!shortcut) return false;
-  const std::string name = shortcut->key.size() == 1 ? AsciiLower(shortcut->key) : shortcut->key;
-  key = gdk_keyval_from_name(name.c_str());
-  if (key == GDK_KEY_VoidSymbol) return false;
-  mods = Gdk::ModifierType(0);
-  if (shortcut->ctrl) mods |= Gdk::CONTROL_MASK;
-  if (shortcut->shift) mods |= Gdk::SHIFT_MASK;
-  if (shortcut->alt) mods |= Gdk::MOD1_MASK;
-  return true;
+const Binding* BindingOf(std::string_view item) {
+  const CommandRow* row = FindCommand(item);
+  return row ? BindingOf(*row) : nullptr;
+}
+
+std::string ActionName(std::string_view item) { return "win." + std::string(item); }
+
+// The key and modifiers of a shortcut, as the toolkit knows them.
+bool AcceleratorOf(const Shortcut& shortcut, guint& key, Gdk::ModifierType& mods) {
+  gtk_accelerator_parse(AcceleratorText(shortcut).c_str(), &key,
+                        reinterpret_cast<GdkModifierType*>(&mods));
+  return key != 0;
 }
 
 Shortcut ShortcutOfEvent(const GdkEventKey& event) {
@@ -122,21 +78,81 @@ Shortcut ShortcutOfEvent(const GdkEventKey& event) {
   return s;
 }
 
+// The toolkit application of this process, registered, so that windows can
+// join it and take its keys; null where there is none.
+Glib::RefPtr<Gtk::Application> ToolkitApplication() {
+  auto application = Glib::RefPtr<Gtk::Application>::cast_dynamic(Gio::Application::get_default());
+  if (!application) return {};
+  if (!application->is_registered()) {
+    RunGuarded([&] { application->register_application(); });
+  }
+  return application->is_registered() ? application : Glib::RefPtr<Gtk::Application>();
+}
+
 }  // namespace
+
+void TMainForm::BindToCommand(Gtk::Widget& widget, std::string_view item) {
+  gtk_actionable_set_action_name(GTK_ACTIONABLE(widget.gobj()), ActionName(item).c_str());
+}
 
 Gtk::MenuItem* TMainForm::MenuItemOf(std::string_view item) {
   const Binding* b = BindingOf(item);
-  return b ? &b->member(*this) : nullptr;
+  return b && b->member ? &b->member(*this) : nullptr;
 }
 
 bool TMainForm::RunCommand(std::string_view item) {
-  const Binding* b = BindingOf(item);
-  if (!b || !b->handler) return false;
-  (this->*b->handler)();
+  if (!commands_ || !commands_->lookup(std::string(item))) return false;
+  commands_->activate_action(std::string(item));
   return true;
 }
 
+void TMainForm::BuildCommands() {
+  commands_ = Gio::SimpleActionGroup::create();
+  for (const CommandRow& row : MainCommands()) {
+    const Binding& b = *BindingOf(row);
+    if (!b.handler) continue;
+    const std::string name(row.item);
+    auto action = b.state ? Gio::SimpleAction::create_bool(name, (this->*b.state)())
+                          : Gio::SimpleAction::create(name);
+    action->signal_activate().connect([this, &row, &b](const Glib::VariantBase&) {
+      RunReported([&] {
+        if (row.leaves_redirect) x108Click();
+        (this->*b.handler)();
+      });
+      // A command shows what it changed wherever its check mark stands.
+      SyncCommandStates();
+    });
+    commands_->add_action(action);
+  }
+  insert_action_group("win", commands_);
+  // The keys are the application's: every key of a row runs its action,
+  // wherever the keyboard is in this window.
+  if (auto application = ToolkitApplication()) {
+    set_application(application);
+    for (const CommandRow& row : MainCommands()) {
+      std::vector<Glib::ustring> accels;
+      for (const Shortcut& key : CommandShortcuts(row)) accels.push_back(AcceleratorText(key));
+      if (!accels.empty()) application->set_accels_for_action(ActionName(row.item), accels);
+    }
+  }
+}
+
+void TMainForm::SyncCommandStates() {
+  if (!commands_) return;
+  for (const CommandRow& row : MainCommands()) {
+    const Binding& b = *BindingOf(row);
+    if (!b.state) continue;
+    auto action =
+        Glib::RefPtr<Gio::SimpleAction>::cast_dynamic(commands_->lookup(std::string(row.item)));
+    // Unchanged states tell nobody.
+    if (action) action->set_state(Glib::Variant<bool>::create((this->*b.state)()));
+  }
+}
+
 void TMainForm::BuildMenus() {
+  // Attached, the menus find the window's actions.
+  poptool.attach_to_widget(*this);
+  tabpop.attach_to_widget(*this);
   std::map<std::string_view, Gtk::Menu*> submenus;
   for (const CommandRow& row : MainCommands()) {
     Gtk::MenuItem* item = MenuItemOf(row.item);
@@ -149,33 +165,27 @@ void TMainForm::BuildMenus() {
         if (!parent) continue;
         sub = Gtk::manage(new Gtk::Menu());
         parent->set_submenu(*sub);
-        // A submenu sets its check marks as it opens, as the menus do.
+        // A submenu brings its check marks up to date as it opens, as the
+        // menus do.
         sub->signal_show().connect([this] { poptoolPopup(); });
       }
       menu = sub;
     }
     item->set_label(std::string(row.caption));
     item->set_use_underline(false);
-    // Shown beside the item for the user; the window itself takes the keys.
+    // The first key is shown beside the item.
+    const std::vector<Shortcut> keys = CommandShortcuts(row);
     guint key = 0;
     Gdk::ModifierType mods;
-    if (AcceleratorOf(row.shortcut, key, mods)) {
+    if (!keys.empty() && AcceleratorOf(keys.front(), key, mods)) {
       if (auto* label = dynamic_cast<Gtk::AccelLabel*>(item->get_child())) {
         label->set_accel(key, mods);
       }
     }
-    if (row.check == CheckState::kTabsOnTop || row.check == CheckState::kTabsAtBottom) {
+    if (row.kind == CommandKind::kRadio) {
       if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(item)) check->set_draw_as_radio(true);
     }
-    const std::string_view name = row.item;
-    if (BindingOf(name)->handler) {
-      item->signal_activate().connect([this, name] {
-        // Setting a check from code activates its item too; only the user's
-        // choice runs the command.
-        if (setting_checks_) return;
-        RunReported([&] { RunCommand(name); });
-      });
-    }
+    if (BindingOf(row)->handler) BindToCommand(*item, row.item);
     menu->append(*item);
     item->show();
     if (row.hidden) {
@@ -188,46 +198,11 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::poptoolPopup() {
-  setting_checks_ = true;
   for (const CommandRow& row : MainCommands()) {
-    if (row.floating_only) {
-      if (Gtk::MenuItem* item = MenuItemOf(row.item)) item->set_visible(Settings.FloatingMode);
-    }
-    if (row.check == CheckState::kNone) continue;
-    auto* item = dynamic_cast<Gtk::CheckMenuItem*>(MenuItemOf(row.item));
-    if (!item) continue;
-    bool on = false;
-    switch (row.check) {
-      case CheckState::kQuickPanelShown:
-        on = p2.get_visible();
-        break;
-      case CheckState::kSocialBarShown:
-        on = socialbar.get_visible();
-        break;
-      case CheckState::kAddressBarShown:
-        on = jsand.get_visible();
-        break;
-      case CheckState::kFloatingMode:
-        on = Settings.FloatingMode;
-        break;
-      case CheckState::kSiteIconsOff:
-        on = Settings.SiteIconsOff;
-        break;
-      case CheckState::kClearCacheOnRefresh:
-        on = Settings.ClearCacheOnRefresh;
-        break;
-      case CheckState::kTabsOnTop:
-        on = Settings.TabPosition == 0;
-        break;
-      case CheckState::kTabsAtBottom:
-        on = Settings.TabPosition == 3;
-        break;
-      case CheckState::kNone:
-        break;
-    }
-    item->set_active(on);
+    if (!row.floating_only) continue;
+    if (Gtk::MenuItem* item = MenuItemOf(row.item)) item->set_visible(Settings.FloatingMode);
   }
-  setting_checks_ = false;
+  SyncCommandStates();
 }
 
 void TMainForm::barontopClick() { poptoolPopup(); }
@@ -247,17 +222,18 @@ void TMainForm::mainjezik() {
 
 bool TMainForm::on_key_press_event(GdkEventKey* event) {
   const Shortcut pressed = ShortcutOfEvent(*event);
-  // A text field that has the keyboard edits with its own keys first; the
-  // window's commands for them act on the page otherwise.
-  if (IsTextEditingKey(pressed) && FocusIsTextField() && Gtk::Window::on_key_press_event(event)) {
+  // A text field that has the keyboard edits with its own keys before any
+  // command; the window's commands for them act on the page otherwise.
+  if (IsTextEditingKey(pressed) && FocusIsTextField() &&
+      gtk_window_propagate_key_event(gobj(), event)) {
     return true;
   }
-  if (const CommandRow* row = CommandForShortcut(pressed)) {
-    if (RunCommand(row->item)) return true;
-  }
-  if (IsAddressBarKey(pressed)) {
-    FocusAddressBar();
-    return true;
+  // Without the toolkit application (it could not be registered) nobody
+  // else runs the keys: the table does it here.
+  if (!get_application()) {
+    if (const CommandRow* row = CommandForShortcut(pressed); row && RunCommand(row->item)) {
+      return true;
+    }
   }
   return Gtk::Window::on_key_press_event(event);
 }

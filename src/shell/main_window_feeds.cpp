@@ -76,11 +76,6 @@ void TMainForm::AddRSS2Click() {
   SpeedButton19Click();
 }
 
-void TMainForm::xq1Click() {
-  x108Click();
-  SpeedButton19Click();
-}
-
 void TMainForm::ScrollingRSS1Click() {
   if (app_.fmanage().Empty()) return;
   // The first child packed from the end sits lowest: the strip goes to the

@@ -47,11 +47,6 @@ void TMainForm::sb16Click() {
   app_.fgoogle().ShowResults(address);
 }
 
-void TMainForm::xquickClick() {
-  x108Click();
-  sb16Click();
-}
-
 void TMainForm::xtranslateClick() {
   x108Click();
   const std::string address = BuildTranslateAddress(std::string(e3.get_text()));
@@ -102,8 +97,6 @@ void TMainForm::s5Click() { OpenSocialLink(5); }
 void TMainForm::Find1Click() {
   RunDocumentCommand(GetCurrentWB(), CommandGroup::kWebBrowser, kCmdFind);
 }
-
-void TMainForm::xisciClick() { Find1Click(); }
 
 namespace {
 

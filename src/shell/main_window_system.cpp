@@ -15,11 +15,6 @@ void TMainForm::AboutOrvindel1Click() { app_.fabout().Execute(); }
 
 void TMainForm::WYSIWYGDesignerdevelopmentversion1Click() { app_.fdesigner().Open(e3.get_text()); }
 
-void TMainForm::xdesignerClick() {
-  x108Click();
-  WYSIWYGDesignerdevelopmentversion1Click();
-}
-
 void TMainForm::ClearTemporaryInternetFiles() { services_.engine->ClearCache(); }
 
 void TMainForm::DeleteTemporaryInternetFiles2Click() { ClearTemporaryInternetFiles(); }

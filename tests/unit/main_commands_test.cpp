@@ -17,7 +17,7 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
     const char* shortcut;
     bool hidden;
   };
-  const CommandMenu Q = CommandMenu::kQuickMenu, T = CommandMenu::kTabMenu;
+  const CommandMenu Q = CommandMenu::kQuickMenu, T = CommandMenu::kTabMenu, N = CommandMenu::kNone;
   const std::vector<Row> expected = {
       {"em1", Q, "", "Quick Menu", "Quick menu", "F2", false},
       {"pm2", Q, "", "Address Bar", "Adress bar", "Ctrl+B", false},
@@ -76,6 +76,27 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"op1", T, "TabsPosition1", "Top", "", "", false},
       {"Bottom1", T, "TabsPosition1", "Bottom", "", "", false},
       {"AlignWindows1", T, "", "Align Windows on Desktop", "", "", true},
+      // Commands of buttons and keys only.
+      {"FocusAddressBar", N, "", "", "", "Ctrl+L, Alt+D, F6", false},
+      {"pda", N, "", "", "", "", false},
+      {"pdb", N, "", "", "", "", false},
+      {"sbrefresh", N, "", "", "", "", false},
+      {"sbstop", N, "", "", "", "", false},
+      {"pdc", N, "", "", "", "", false},
+      {"pde", N, "", "", "", "", false},
+      {"go3", N, "", "", "", "", false},
+      {"SpeedButton13", N, "", "", "", "", false},
+      {"XNEWB", N, "", "", "", "", false},
+      {"xq1", N, "", "", "", "", false},
+      {"xtranslate", N, "", "", "", "", false},
+      {"xquick", N, "", "", "", "", false},
+      {"xdesigner", N, "", "", "", "", false},
+      {"s1", N, "", "", "", "", false},
+      {"s2", N, "", "", "", "", false},
+      {"s3", N, "", "", "", "", false},
+      {"s4", N, "", "", "", "", false},
+      {"s5", N, "", "", "", "", false},
+      {"xzapri", N, "", "", "", "", false},
   };
   const auto rows = MainCommands();
   ASSERT_EQ(rows.size(), expected.size());
@@ -100,6 +121,33 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
   EXPECT_TRUE(FindCommand("pm2")->floating_only);
   EXPECT_TRUE(FindCommand("AddressBar1")->floating_only);
   EXPECT_FALSE(FindCommand("fgm")->floating_only);
+  // The quick panel's buttons that leave redirect mode first say so; the
+  // menu items of the same commands do not.
+  for (const char* item : {"XNEWB", "xq1", "xquick", "xdesigner"}) {
+    EXPECT_TRUE(FindCommand(item)->leaves_redirect) << item;
+  }
+  for (const char* item : {"NewTab20", "RSSReader1", "QuickWebSearch3", "xtranslate"}) {
+    EXPECT_FALSE(FindCommand(item)->leaves_redirect) << item;
+  }
+}
+
+TEST(MainCommands, ARowMayHoldSeveralKeysAndEachFindsIt) {
+  const CommandRow& row = *FindCommand("FocusAddressBar");
+  const std::vector<Shortcut> keys = CommandShortcuts(row);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0], (Shortcut{true, false, false, "L"}));
+  EXPECT_EQ(keys[1], (Shortcut{false, false, true, "D"}));
+  EXPECT_EQ(keys[2], (Shortcut{false, false, false, "F6"}));
+  for (const Shortcut& key : keys) EXPECT_EQ(CommandForShortcut(key), &row);
+  struct Case {
+    const char* key;
+    const char* accelerator;
+  } cases[] = {{"Ctrl+T", "<Control>t"},
+               {"Ctrl+Shift+X", "<Control><Shift>x"},
+               {"Alt+D", "<Alt>d"},
+               {"F11", "F11"},
+               {"Ctrl+F1", "<Control>F1"}};
+  for (const Case& c : cases) EXPECT_EQ(AcceleratorText(*ParseShortcut(c.key)), c.accelerator);
 }
 
 TEST(MainCommands, ShortcutsParseAndFindTheirRow) {

@@ -2,11 +2,13 @@
 // the layout faults a new user met first.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "common/ini_file.h"
 #include "engine/find_dialog.h"
 #include "platform/main_loop.h"
+#include "shell/floating_bar_window.h"
 #include "shell/main_commands.h"
 #include "shell/main_window.h"
 #include "window_fixture.h"
@@ -43,6 +45,7 @@ TEST_F(MainCommandsTest, BothMenusAreBuiltFromTheTable) {
   Start();
   std::vector<std::string> top_quick, top_tab;
   for (const CommandRow& row : MainCommands()) {
+    if (row.menu == CommandMenu::kNone) continue;
     Gtk::MenuItem* item = Main().MenuItemOf(row.item);
     ASSERT_NE(item, nullptr) << row.item << " has no item";
     EXPECT_EQ(std::string(item->get_label()), row.caption) << row.item;
@@ -79,6 +82,116 @@ TEST_F(MainCommandsTest, BothMenusAreBuiltFromTheTable) {
   };
   EXPECT_EQ(names(Main().poptool), top_quick);
   EXPECT_EQ(names(Main().tabpop), top_tab);
+}
+
+// What the toolkit knows of a widget bound to a command.
+std::string ActionNameOf(Gtk::Widget& widget) {
+  const char* name = gtk_actionable_get_action_name(GTK_ACTIONABLE(widget.gobj()));
+  return name ? name : "";
+}
+
+TEST_F(MainCommandsTest, EveryRowIsAnActionWithItsKeysAndItsItem) {
+  Start();
+  auto application = Main().get_application();
+  ASSERT_TRUE(application) << "the window takes the application's keys";
+  for (const CommandRow& row : MainCommands()) {
+    SCOPED_TRACE(std::string(row.item));
+    const std::string action = "win." + std::string(row.item);
+    auto found = Main().Commands()->lookup_action(std::string(row.item));
+    const bool has_command = row.kind != CommandKind::kNoCommand;
+    ASSERT_EQ(bool(found), has_command);
+    if (!has_command) continue;
+    // A check mark is the action's state.
+    const bool checked = row.kind == CommandKind::kCheck || row.kind == CommandKind::kRadio;
+    EXPECT_EQ(found->get_state_type().gobj() != nullptr, checked);
+    // Every key of the row, and no other, runs the action.
+    std::vector<std::string> expected;
+    for (const Shortcut& key : CommandShortcuts(row)) {
+      // The toolkit keeps them in its own spelling ("<Primary>t").
+      guint keyval = 0;
+      GdkModifierType mods{};
+      gtk_accelerator_parse(AcceleratorText(key).c_str(), &keyval, &mods);
+      ASSERT_NE(keyval, 0u) << AcceleratorText(key);
+      gchar* name = gtk_accelerator_name(keyval, mods);
+      expected.push_back(name);
+      g_free(name);
+    }
+    std::vector<std::string> accels;
+    for (const auto& accel : application->get_accels_for_action(action)) accels.push_back(accel);
+    EXPECT_EQ(accels, expected);
+    if (Gtk::MenuItem* item = Main().MenuItemOf(row.item)) {
+      EXPECT_EQ(ActionNameOf(*item), action);
+    }
+  }
+  // Buttons that do what an item does run that item's action.
+  EXPECT_EQ(ActionNameOf(Main().xprint), "win.Print2");
+  EXPECT_EQ(ActionNameOf(Main().xfloating), "win.fgm");
+  EXPECT_EQ(ActionNameOf(Main().sbrefresh), "win.sbrefresh");
+  EXPECT_EQ(ActionNameOf(Main().socialbar.xzapri), "win.xzapri");
+  EXPECT_EQ(ActionNameOf(app_->fhint().SpeedButton2), "win.pda");
+}
+
+TEST_F(MainCommandsTest, ACheckedCommandRunsFromItsKeyButtonAndItemAndShowsItsStateInEach) {
+  Start();
+  Gtk::Window& bar = app_->fhint();
+  auto action = Main().Commands()->lookup_action("fgm");
+  auto state = [&] {
+    bool on = false;
+    action->get_state(on);
+    return on;
+  };
+  struct Way {
+    const char* name;
+    std::function<void()> run;
+  } ways[] = {
+      {"key", [&] { EXPECT_TRUE(Key(GDK_KEY_m, GDK_CONTROL_MASK)); }},
+      {"quick panel button", [&] { Main().xfloating.clicked(); }},
+      {"menu item", [&] { Main().fgm.activate(); }},
+      {"command by name", [&] { EXPECT_TRUE(Main().RunCommand("fgm")); }},
+  };
+  bool expected = Main().Settings.FloatingMode;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.run();
+    expected = !expected;
+    EXPECT_EQ(Main().Settings.FloatingMode, expected) << "ran once";
+    EXPECT_EQ(bar.get_visible(), expected);
+    // The state shows without the menu being opened.
+    EXPECT_EQ(state(), expected);
+    EXPECT_EQ(Main().fgm.get_active(), expected);
+  }
+  // A state changed by another command shows too: the social bar's own
+  // close button clears the menu's check mark.
+  if (!Main().socialbar.get_visible()) EXPECT_TRUE(Main().RunCommand("snb"));
+  ASSERT_TRUE(Main().snb.get_active());
+  Main().socialbar.xzapri.clicked();
+  EXPECT_FALSE(Main().socialbar.get_visible());
+  EXPECT_FALSE(Main().snb.get_active());
+}
+
+TEST_F(MainCommandsTest, EveryAddressBarKeyPutsTheKeyboardThere) {
+  Start();
+  for (auto [key, mods] :
+       {std::pair{GDK_KEY_l, GDK_CONTROL_MASK}, std::pair{GDK_KEY_d, GDK_MOD1_MASK},
+        std::pair{GDK_KEY_F6, GdkModifierType(0)}}) {
+    Main().FirstBrowser()->GrabFocus();
+    ASSERT_FALSE(Main().e3.is_focus());
+    EXPECT_TRUE(Key(key, mods)) << gdk_keyval_name(key);
+    EXPECT_TRUE(Main().e3.is_focus()) << gdk_keyval_name(key);
+  }
+}
+
+TEST_F(MainCommandsTest, QuickPanelButtonsLeaveRedirectModeFirstAndTheirItemsDoNot) {
+  Start();
+  Main().RedirectMode = true;
+  Main().NewTab20.activate();
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(Main().RedirectMode) << "the tab menu's New Tab keeps the mode";
+  const int pages = Main().nbook.PageCount();
+  Main().XNEWB.clicked();
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Main().RedirectMode);
+  EXPECT_EQ(Main().nbook.PageCount(), pages + 1);
 }
 
 TEST_F(MainCommandsTest, AShortcutRunsItsCommandThoughTheItemIsNotListed) {

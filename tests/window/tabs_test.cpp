@@ -28,16 +28,7 @@ class TabsTest : public WindowTest {
     TWebBrowser* wb = Main().BrowserOf(*Strip().Pages(index));
     return wb ? wb->LocationURL() : "<none>";
   }
-  bool Key(guint keyval, GdkModifierType mods) {
-    GdkEventKey event{};
-    event.type = GDK_KEY_PRESS;
-    event.window = Main().get_window() ? Main().get_window()->gobj() : nullptr;
-    event.keyval = keyval;
-    event.state = mods;
-    gboolean handled = FALSE;
-    g_signal_emit_by_name(Main().gobj(), "key-press-event", &event, &handled);
-    return handled;
-  }
+  bool Key(guint keyval, GdkModifierType mods) { return PressKey(Main(), keyval, mods); }
 };
 
 TEST_F(TabsTest, CloseTabKeepsTheFirstAndActivatesIt) {
