@@ -33,16 +33,18 @@ test: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Unit and window tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-# in a build folder of their own; the first report ends the test that made it.
+# Every test program (unit, platform, window and engine tests) built with
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their
+# own; the first report ends the test that made it.
 ASAN_BUILD ?= build-asan
+SANITIZE_TESTS = unit_tests platform_tests window_tests engine_tests
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 check-sanitize: deps
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests window_tests
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(SANITIZE_TESTS)
 	@tests/sanitize/run $(ASAN_BUILD)
 
 # The program killed and signalled during start-up and close, hostile settings

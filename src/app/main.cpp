@@ -4,6 +4,7 @@
 #include <gtkmm.h>
 
 #include <csignal>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/webkit_backend.h"
 #include "platform/desktop_integration.h"
 #include "platform/error_report.h"
+#include "platform/startup_steps.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "--set-default-browser") {
       set_default_browser = true;
+    } else if (argument == "--startup-step-count") {
+      // For the stress check, which signals each step in turn; needs no display.
+      std::cout << orv::kStartupStepCount << '\n';
+      return 0;
     } else if (!argument.starts_with("--")) {
       arguments.push_back(argument);
     }

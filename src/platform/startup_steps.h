@@ -6,6 +6,11 @@
 
 namespace orv {
 
+// Start-up runs its steps in order from 1 to this one, the last (the main
+// window's start-up ends with it). `orvindel --startup-step-count` prints it,
+// so the stress check signals every step without keeping a copy.
+inline constexpr int kStartupStepCount = 18;
+
 // Called as each numbered step of start-up begins. When the environment
 // variable ORV_TEST_SIGNAL_AT_STEP names this step, raises SIGTERM and lets
 // pending events run, so that its handler runs right here.

@@ -193,7 +193,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     }
     BeginStartupStep(17);  // The side panel's first width.
     RedirectPanelFirstWidth = restored_.width / 2;
-    BeginStartupStep(18);  // The quick menu's captions, in the language chosen last.
+    BeginStartupStep(kStartupStepCount);  // The quick menu's captions, in the language chosen last.
     if (!Settings.Language.empty() && IsSafeLanguageName(Settings.Language)) {
       CurrentLanguageFile = OrvindelDir() + Settings.Language + kLanguageExtension;
     }

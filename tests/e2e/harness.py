@@ -496,11 +496,13 @@ def browser_arguments(doc):
 
 def run_browser_on_private_display(name, args, respond, browser_args, run, configure=None,
                                    after_exit=None, tools=("xdotool", "Xvfb"),
-                                   exit_deadline_s=20):
+                                   exit_deadline_s=20, prepare=None):
     """The frame of an e2e test that drives one orvindel on an X server of its
     own: a private Xvfb and session bus, a LocalServer answering `respond`, a
     fresh home (`configure(home)` may write files into it first), the browser
-    started with `browser_args(server)` and its log in the artifacts folder,
+    started with `browser_args(server)` in the environment of browser_env
+    (`prepare(env, server)` may change it, or write files that need the
+    server's address into the home's folders) and its log in the artifacts folder,
     `run(args, server, browser, fail, home, artifacts)`, then SIGTERM, which
     must give exit status 0, and `after_exit(fail, home)`. Everything is
     cleaned up. Answers the process's exit status (0 when nothing failed)."""
@@ -526,6 +528,8 @@ def run_browser_on_private_display(name, args, respond, browser_args, run, confi
         bus_proc, bus_address = start_session_bus(home)
         server = LocalServer(respond)
         env = browser_env(home, bus_address)
+        if prepare:
+            prepare(env, server)
         if configure:
             configure(home)
         browser = Browser(args.browser, browser_args(server), env,

@@ -2,7 +2,8 @@
 """The real orvindel's pop-up blocker and its find dialog, seen from outside.
 
 Each case starts the browser afresh, in a new home, on a page of our local
-server, on an X server of its own (Xvfb), and drives it with xdotool:
+server, on an X server of its own (Xvfb, one for each case), and drives it
+with xdotool:
 
   * blocker on (the default): a page opens a window by script after it
     loaded. The browser asks "Allow Pop-up?" in a window of its own, and
@@ -24,18 +25,14 @@ usage: popups_e2e.py --browser build/orvindel --screenshot-tool build/tests/e2e/
 
 import configparser
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import types
 
-from harness import (browser_arguments, BUILTIN_UA, Browser, Failures, LocalServer, become_subreaper, browser_env,
-                     describe_status, exit_on_signals, focus_window, screen_colours,
-                     start_session_bus, start_x_server, stop_process, sweep, take_screenshot,
-                     use_display, visible_windows, wait_for_focus, wait_for_processes, wait_for_window,
-                     window_geometry, web_processes, xdotool)
+from harness import (browser_arguments, BUILTIN_UA, describe_status, focus_window, run_browser_on_private_display,
+                     screen_colours, take_screenshot, visible_windows, wait_for_focus, wait_for_processes,
+                     wait_for_window, window_geometry, web_processes, xdotool)
 
 # Each failure is printed when it is found. Should the deadlines of several
 # failing cases add up past CTest's 150 s, its SIGTERM still runs the clean-up;
@@ -350,67 +347,55 @@ def find_in_page(ctx):
 
 # --- one start of the browser per case --------------------------------------------
 
-def run_case(args, artifacts, fail, x_proc, case, page, body, settings=None, expect_popblock=None):
-    """Starts orvindel with a fresh home on `page`, runs body(ctx) and closes
-    it with SIGTERM. Answers False if the browser never showed its window."""
-    home = tempfile.mkdtemp(prefix=f"orvindel-{case}-")
-    failures_before = len(fail.messages)
-    bus_proc = server = browser = None
+def run_case(args, case, page, body, settings=None, expect_popblock=None):
+    """Starts orvindel with a fresh home on `page` on an X server of its own,
+    runs body(ctx) and closes it with SIGTERM. Answers (exit status of the
+    case, whether the browser showed its window)."""
     shown = True
-    try:
-        bus_proc, bus_address = start_session_bus(home)
-        server = LocalServer(respond)
-        env = browser_env(home, bus_address)
+    started = None
+
+    def configure(home):
         if settings:
-            folder = os.path.join(env["XDG_DATA_HOME"], "Orvindel")
+            folder = os.path.join(home, "data", "Orvindel")
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "Orvindel.cfg"), "w") as f:
                 f.write(settings)
-        browser = Browser(args.browser, [server.url(page)], env,
-                          os.path.join(artifacts, f"popups-e2e-{case}.log"))
-        try:
-            main = wait_for_window(MAIN_TITLE, browser.proc, WINDOW_DEADLINE_S)
-            shown = fail.check(main, f"{case}: no visible window named Orvindel within "
-                                     f"{WINDOW_DEADLINE_S} s ({describe_status(browser.proc.poll())})")
-            if shown:
+
+    def run(args, server, browser, fail, home, artifacts):
+        nonlocal shown, started
+        started = browser
+        main = wait_for_window(MAIN_TITLE, browser.proc, WINDOW_DEADLINE_S)
+        shown = fail.check(main, f"{case}: no visible window named Orvindel within "
+                                 f"{WINDOW_DEADLINE_S} s ({describe_status(browser.proc.poll())})")
+        if shown:
+            try:
                 body(types.SimpleNamespace(args=args, artifacts=artifacts, fail=fail, case=case,
                                            home=home, server=server, browser=browser, main=main))
-        except (RuntimeError, subprocess.TimeoutExpired) as e:
-            fail.check(False, f"{case}: {e}")
-        status = browser.terminate(EXIT_DEADLINE_S)
-        if fail.check(status == 0, f"{case}: after SIGTERM orvindel gave {describe_status(status)} "
-                                   f"within {EXIT_DEADLINE_S} s, expected exit status 0"):
-            if expect_popblock is not None:
-                value = popblock(home, fail, case)
-                fail.check(value == expect_popblock,
-                           f"{case}: Orvindel.cfg has popblock={value!r} after the close, "
-                           f"expected {expect_popblock}")
-    finally:
-        if browser:
-            browser.kill()
-        if server:
-            server.close()
-        stop_process(bus_proc)
-        sweep(keep=(x_proc.pid,))
-        shutil.rmtree(home, ignore_errors=True)
-    if len(fail.messages) > failures_before and browser:
-        print(f"--- orvindel output ({case}) ---\n{browser.output()}\n--- end of output ---", flush=True)
-    return shown
+            except (RuntimeError, subprocess.TimeoutExpired) as e:
+                fail.check(False, f"{case}: {e}")
+
+    def after_exit(fail, home):
+        # The settings written at the close count only after a clean close,
+        # whose failure the frame has reported already.
+        if expect_popblock is not None and started and started.proc.returncode == 0:
+            value = popblock(home, fail, case)
+            fail.check(value == expect_popblock,
+                       f"{case}: Orvindel.cfg has popblock={value!r} after the close, "
+                       f"expected {expect_popblock}")
+
+    status = run_browser_on_private_display(
+        f"popups-{case}", args, respond, lambda server: [server.url(page)], run,
+        configure=configure, after_exit=after_exit, exit_deadline_s=EXIT_DEADLINE_S)
+    return status, shown
 
 
 def main():
     args = browser_arguments(__doc__)
 
-    for tool in ("xdotool", "Xvfb"):
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
-            return 1
     for path in (args.browser, args.screenshot_tool):
         if not (os.path.isfile(path) and os.access(path, os.X_OK)):
             print(f"FAIL: {path} is not an executable file", flush=True)
             return 1
-    exit_on_signals()
-
     artifacts = os.path.abspath(args.artifacts)
     os.makedirs(artifacts, exist_ok=True)
     pictures = ["popup-question.png", "popup-tab.png", "find.png"]
@@ -425,24 +410,15 @@ def main():
         ("blocker-off", "/linker.html", link_in_new_tab, "[Config]\npopblock=1\n", "1"),
         ("find", "/find.html", find_in_page, None, None),
     ]
-    fail = Failures()
-    become_subreaper()
-    x_proc = None
-    try:
-        x_proc, display = start_x_server()
-        if not x_proc:
-            print("FAIL: Xvfb did not start", flush=True)
-            return 1
-        use_display(display)
-        for case, page, body, settings, expect in cases:
-            if not run_case(args, artifacts, fail, x_proc, case, page, body, settings, expect):
-                break
-    finally:
-        stop_process(x_proc)
-        sweep()
+    failed = 0
+    for case, page, body, settings, expect in cases:
+        status, shown = run_case(args, case, page, body, settings, expect)
+        failed += status != 0
+        if not shown:
+            break
 
-    if fail.messages:
-        print(f"popups_e2e: {len(fail.messages)} failure(s); artifacts in {artifacts}", flush=True)
+    if failed:
+        print(f"popups_e2e: {failed} case(s) failed; artifacts in {artifacts}", flush=True)
         return 1
     print(f"popups_e2e: passed; screenshots {', '.join(pictures)} in {artifacts}", flush=True)
     return 0

@@ -26,15 +26,11 @@ usage: typing_e2e.py --browser build/orvindel --screenshot-tool build/tests/e2e/
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
-from harness import (browser_arguments, BUILTIN_UA, PROBE_UA, Browser, Failures, LocalServer, become_subreaper,
-                     browser_env, describe_status, exit_on_signals, focus_window,
-                     start_session_bus, start_x_server, sweep, take_screenshot, wait_for_processes,
+from harness import (browser_arguments, BUILTIN_UA, PROBE_UA, describe_status, focus_window,
+                     run_browser_on_private_display, take_screenshot, wait_for_processes,
                      wait_for_window, xdotool)
 
 # Together, with the screenshot's 10 s, less than CTest's 150 s, so a hang
@@ -200,38 +196,17 @@ def run(args, server, browser, fail, screenshot):
 def main():
     args = browser_arguments(__doc__)
 
-    for tool in ("xdotool", "Xvfb"):
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
-            return 1
     for path in (args.browser, args.screenshot_tool):
         if not (os.path.isfile(path) and os.access(path, os.X_OK)):
             print(f"FAIL: {path} is not an executable file", flush=True)
             return 1
-    exit_on_signals()
-
     artifacts = os.path.abspath(args.artifacts)
     os.makedirs(artifacts, exist_ok=True)
     screenshot = os.path.join(artifacts, "three-tabs.png")
     if os.path.exists(screenshot):
         os.remove(screenshot)  # a stale picture from an earlier run would mislead
 
-    fail = Failures()
-    become_subreaper()
-    home = tempfile.mkdtemp(prefix="orvindel-typing-")
-    x_proc = bus_proc = server = browser = None
-    try:
-        x_proc, display = start_x_server()
-        if not x_proc:
-            print("FAIL: Xvfb did not start", flush=True)
-            return 1
-        # The browser, xdotool and the screenshot helper all use this display.
-        os.environ["DISPLAY"] = display
-        os.environ.pop("XAUTHORITY", None)
-        os.environ.pop("WAYLAND_DISPLAY", None)
-        bus_proc, bus_address = start_session_bus(home)
-        server = LocalServer(respond)
-        env = browser_env(home, bus_address)
+    def prepare(env, server):
         # Our server is the browser's proxy for everything but this machine.
         # The desktop variables are dropped so that GIO's resolver reads the
         # environment rather than a desktop's proxy settings.
@@ -240,33 +215,14 @@ def main():
         for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
                      "KDE_FULL_SESSION"):
             env.pop(name, None)
-        browser = Browser(args.browser, [], env, os.path.join(artifacts, "typing-e2e.log"))
-        try:
-            run(args, server, browser, fail, screenshot)
-        except (RuntimeError, subprocess.TimeoutExpired) as e:
-            fail.check(False, str(e))
-        status = browser.terminate(EXIT_DEADLINE_S)
-        fail.check(status == 0, f"after SIGTERM orvindel gave {describe_status(status)} "
-                                f"within {EXIT_DEADLINE_S} s, expected exit status 0")
-    finally:
-        if browser:
-            browser.kill()
-        if server:
-            server.close()
-        for proc in (bus_proc, x_proc):
-            if proc and proc.poll() is None:
-                proc.kill()
-                proc.wait(timeout=5)
-        sweep()
-        shutil.rmtree(home, ignore_errors=True)
 
-    if fail.messages:
-        if browser:
-            print(f"--- orvindel output ---\n{browser.output()}\n--- end of output ---", flush=True)
-        print(f"typing_e2e: {len(fail.messages)} failure(s); artifacts in {artifacts}", flush=True)
-        return 1
-    print(f"typing_e2e: passed; screenshot at {screenshot}", flush=True)
-    return 0
+    status = run_browser_on_private_display(
+        "typing", args, respond, lambda server: [],
+        lambda args, server, browser, fail, home, artifacts: run(args, server, browser, fail, screenshot),
+        prepare=prepare, exit_deadline_s=EXIT_DEADLINE_S)
+    if status == 0:
+        print(f"typing_e2e: screenshot at {screenshot}", flush=True)
+    return status
 
 
 if __name__ == "__main__":

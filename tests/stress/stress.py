@@ -29,6 +29,7 @@ import os
 import random
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -41,7 +42,6 @@ from harness import (Browser, Failures, become_subreaper, browser_env, describe_
 SCREEN = (1280, 1024)
 EXIT_DEADLINE_S = 30
 WINDOW_DEADLINE_S = 40
-STARTUP_STEPS = 18
 # A first signal lands somewhere in start-up, the page load or the close.
 SIGNAL_WINDOW_S = 2.5
 KILL_AFTER_TERM_S = 0.6
@@ -365,7 +365,24 @@ def hostile(session, fail):
 
 # --- a signal at each start-up step -------------------------------------------------------
 
+def startup_step_count(browser):
+    """How many steps the program's start-up has, as the program itself says:
+    a step added there is signalled here without an edit."""
+    done = subprocess.run([browser, "--startup-step-count"], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=30)
+    text = done.stdout.strip()
+    if done.returncode != 0 or not text.isdigit() or int(text) < 1:
+        raise RuntimeError(f"{browser} --startup-step-count gave {describe_status(done.returncode)} "
+                           f"and {text!r}, expected a number of steps")
+    return int(text)
+
+
 def steps(session, fail):
+    try:
+        count = startup_step_count(session.browser)
+    except (RuntimeError, OSError, subprocess.TimeoutExpired) as e:
+        fail.check(False, str(e))
+        return
     home = session.home("steps")
     if baseline(session, home, fail) is None:
         return
@@ -375,7 +392,7 @@ def steps(session, fail):
         return
     saved = {name: read_bytes(os.path.join(folder, name)) for name in FILES}
     passed = 0
-    for step in range(1, STARTUP_STEPS + 1):
+    for step in range(1, count + 1):
         for name, data in saved.items():
             write_bytes(os.path.join(folder, name), data)
         b = session.start(home, {"ORV_TEST_SIGNAL_AT_STEP": str(step)})
@@ -388,7 +405,7 @@ def steps(session, fail):
             passed += ok
         finally:
             session.finish(b)
-    print(f"start-up steps: {passed} of {STARTUP_STEPS} steps closed cleanly with the settings unchanged",
+    print(f"start-up steps: {passed} of {count} steps closed cleanly with the settings unchanged",
           flush=True)
 
 
