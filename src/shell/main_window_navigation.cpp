@@ -176,14 +176,14 @@ void TMainForm::wbDownloadComplete(TWebBrowser&) {
   });
 }
 
-void TMainForm::ActiveDownloadComplete(TWebBrowser&) {
-  ProcessPendingEvents();
+void TMainForm::ActiveDownloadComplete(TWebBrowser& sender) {
+  // Pending window events are not run first: a new tab opened among them,
+  // its address bar just given the keyboard, would lose it to this page.
   // A page that finishes loading while the user types an address leaves
   // both the text and the keyboard where they are.
-  if (TWebBrowser* wb = GetCurrentWB(); wb && !TypingAddress()) {
-    e3.set_text(wb->LocationURL());
-    RunGuarded([&] { wb->GrabFocus(); });
-  }
+  if (TypingAddress()) return;
+  e3.set_text(sender.LocationURL());
+  RunGuarded([&] { sender.GrabFocus(); });
 }
 
 void TMainForm::wbDocumentComplete(TWebBrowser&) {
