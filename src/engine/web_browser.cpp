@@ -322,37 +322,45 @@ bool TWebBrowser::Visible() const { return gtk_widget_get_visible(container_); }
 void TWebBrowser::BeforeNavigate(const std::string& uri, bool& cancel) {
   HandlerScope scope;
   if (OnBeforeNavigate) RunReported([&] { OnBeforeNavigate(*this, uri, cancel); });
+  SignalBeforeNavigate.Emit(*this, uri, cancel);
   if (cancel) pending_since_ = 0;
 }
 void TWebBrowser::TitleChanged(const std::string& title) {
   HandlerScope scope;
   if (OnTitleChange) RunReported([&] { OnTitleChange(*this, title); });
+  SignalTitleChange.Emit(*this, title);
 }
 void TWebBrowser::StatusTextChanged(const std::string& text) {
   HandlerScope scope;
   if (OnStatusTextChange) RunReported([&] { OnStatusTextChange(*this, text); });
+  SignalStatusTextChange.Emit(*this, text);
 }
 void TWebBrowser::ProgressChanged(int progress, int maximum) {
   HandlerScope scope;
   if (OnProgressChange) RunReported([&] { OnProgressChange(*this, progress, maximum); });
+  SignalProgressChange.Emit(*this, progress, maximum);
 }
 void TWebBrowser::DownloadBegin() {
   HandlerScope scope;
   pending_since_ = 0;
   if (OnDownloadBegin) RunReported([&] { OnDownloadBegin(*this); });
+  SignalDownloadBegin.Emit(*this);
 }
 void TWebBrowser::NavigateComplete() {
   HandlerScope scope;
   if (OnNavigateComplete) RunReported([&] { OnNavigateComplete(*this); });
+  SignalNavigateComplete.Emit(*this);
 }
 void TWebBrowser::DocumentComplete() {
   HandlerScope scope;
   if (OnDocumentComplete) RunReported([&] { OnDocumentComplete(*this); });
+  SignalDocumentComplete.Emit(*this);
 }
 void TWebBrowser::DownloadComplete() {
   HandlerScope scope;
   pending_since_ = 0;
   if (OnDownloadComplete) RunReported([&] { OnDownloadComplete(*this); });
+  SignalDownloadComplete.Emit(*this);
 }
 
 }  // namespace orv
@@ -361,10 +369,10 @@ namespace orv {
 
 BrowserBackend* TWebBrowser::NewWindow(const std::string& uri) {
   HandlerScope scope;
-  if (!OnNewWindow) return nullptr;
   TWebBrowser* window = nullptr;
   bool cancel = false;
-  RunReported([&] { OnNewWindow(*this, uri, window, cancel); });
+  if (OnNewWindow) RunReported([&] { OnNewWindow(*this, uri, window, cancel); });
+  SignalNewWindow.Emit(*this, uri, window, cancel);
   if (cancel || !window || window == this) return nullptr;
   window->BecomeRelatedTo(*backend_);
   return &window->Backend();

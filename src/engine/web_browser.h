@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <sigc++/sigc++.h>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "engine/browser_backend.h"
 #include "engine/edit_commands.h"
+#include "platform/error_report.h"
 
 namespace orv {
 
@@ -26,6 +28,23 @@ class SourceWindow;
 // What Save As writes: the complete page as a web archive (MHTML), or the
 // main resource's bytes as the server sent them.
 enum class SaveFormat { kWebArchive, kHtmlOnly };
+
+// The listeners of one page event. Each runs under the application-wide
+// report: one that throws reaches neither the engine nor the listeners
+// after it. A listener may disconnect itself or others while it runs.
+template <typename... Args>
+class BrowserSignal {
+ public:
+  sigc::connection Connect(std::function<void(Args...)> listener) {
+    return signal_.connect([listener = std::move(listener)](Args... args) {
+      RunReported([&] { listener(args...); });
+    });
+  }
+  void Emit(Args... args) { signal_.emit(args...); }
+
+ private:
+  sigc::signal<void(Args...)> signal_;
+};
 
 class TWebBrowser : private BackendEvents {
  public:
@@ -138,6 +157,22 @@ class TWebBrowser : private BackendEvents {
   // (the engine fills it), or leave it null or set cancel to refuse.
   std::function<void(TWebBrowser&, const std::string& uri, TWebBrowser*& window, bool& cancel)>
       OnNewWindow;
+
+  // Listeners besides the handler, for a browser that several parts of a
+  // window follow, some of them only for a while: a tab labels itself all
+  // its life, and the toolbar follows the tab while it is active. Each
+  // event runs its handler first, then these in the order of connection.
+  BrowserSignal<TWebBrowser&, const std::string&, bool&> SignalBeforeNavigate;
+  BrowserSignal<TWebBrowser&, const std::string&> SignalTitleChange;
+  BrowserSignal<TWebBrowser&, const std::string&> SignalStatusTextChange;
+  BrowserSignal<TWebBrowser&, int, int> SignalProgressChange;
+  BrowserSignal<TWebBrowser&> SignalDownloadBegin;
+  BrowserSignal<TWebBrowser&> SignalNavigateComplete;
+  BrowserSignal<TWebBrowser&> SignalDocumentComplete;
+  BrowserSignal<TWebBrowser&> SignalDownloadComplete;
+  // Each listener may fill `window` or set cancel; a later one sees what an
+  // earlier one answered.
+  BrowserSignal<TWebBrowser&, const std::string&, TWebBrowser*&, bool&> SignalNewWindow;
 
  private:
   void BeforeNavigate(const std::string& uri, bool& cancel) override;

@@ -31,14 +31,14 @@ TMainForm::TMainForm(App& app, Services& services)
       p2(Gtk::ORIENTATION_VERTICAL),
       jpd(Gtk::ORIENTATION_HORIZONTAL),
       app_(app),
-      services_(services) {
+      services_(services),
+      toolbar_area_(Gtk::ORIENTATION_VERTICAL) {
   set_name("TMainForm");
   set_title("Orvindel");
   set_default_size(1024, 700);
 
   topstrip.set_name("topstrip");
   nbook.set_name("nbook");
-  tsmain.set_name("tsmain");
   BuildToolbar();
 
   // The main window's strip: close buttons, flat, several rows, gradients.
@@ -48,9 +48,10 @@ TMainForm::TMainForm(App& app, Services& services)
   nbook.SetTabFillGradient(true);
   nbook.SetTabHeight(22);
   nbook.SetImages(TabImages());
-  nbook.AddPage(tsmain);
-  tsmain.SetCaption("     ");
-  tsmain.SetImageIndex(2);
+  // The first tab: the one at position 0, which start-up gives its browser.
+  TTabExtSheet& first = *AddTab(0).sheet;
+  first.SetCaption("     ");
+  first.SetImageIndex(2);
   nbook.OnChange = [this] { nbookChange(); };
   nbook.OnTabClose = [this](int index, bool& can_close) { nbookTabClose(index, can_close); };
   nbook.OnTabDelete = [this](int index) {
@@ -60,12 +61,7 @@ TMainForm::TMainForm(App& app, Services& services)
     TTabExtSheet* page = nbook.Pages(index);
     // Dropped if the window goes first.
     RunWhenUnwound(this, [this, page] {
-      for (auto& p : pages_) {
-        if (p.sheet.get() == page && nbook.IndexOf(*page) < 0) {
-          DestroyPage(page);
-          return;
-        }
-      }
+      if (TabOf(page) && nbook.IndexOf(*page) < 0) DestroyPage(page);
     });
   };
   signal_button_press_event().connect(
@@ -80,8 +76,7 @@ TMainForm::TMainForm(App& app, Services& services)
     tabpop.popup_at_pointer(reinterpret_cast<GdkEvent*>(event));
   };
 
-  tsmain.pack_start(jsand, Gtk::PACK_SHRINK);
-  tsmain.pack_start(topline, Gtk::PACK_SHRINK);
+  PlaceToolbar();
   root.pack_start(topstrip, Gtk::PACK_SHRINK);
   BuildSidePanel();
   // The tabs give way to the side panel: the window never grows for it.
@@ -112,18 +107,15 @@ TMainForm::TMainForm(App& app, Services& services)
 }
 
 TMainForm::~TMainForm() {
-  timer_.disconnect();
+  StopPeriodicCheck();
   ForgetDeferred(this);
   nbook.OnChange = nullptr;
   nbook.OnTabDelete = nullptr;
-  // The toolbar panels are ours, not the pages': take them out first.
-  for (Gtk::Widget* panel :
-       {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
-    if (Gtk::Container* parent = panel->get_parent()) parent->remove(*panel);
-  }
-  while (!pages_.empty()) DestroyPage(pages_.back().sheet.get());
+  nbook.SetPageHeader(nullptr);
+  // Every tab goes with its browser; a page leaves the strip quietly.
+  for (auto& tab : tabs_) ReleaseBrowser(tab);
+  tabs_.clear();
   wb666_.reset();
-  first_browser_.reset();
 }
 
 std::string TMainForm::OrvindelDir() const { return data_dir_ + kOrvindelFolder + "/"; }
@@ -140,17 +132,19 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     BeginStartupStep(1);  // The built-in user agent.
     CurrentUserAgent = kDefaultUserAgent;
     BeginStartupStep(2);  // The first tab's browser.
-    first_browser_ = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
-    tsmain.pack_start(*Glib::wrap(first_browser_->Widget()), Gtk::PACK_EXPAND_WIDGET);
+    Tab& first = *TabOf(nbook.Pages(0));
+    first.browser = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    first.sheet->pack_start(*Glib::wrap(first.browser->Widget()), Gtk::PACK_EXPAND_WIDGET);
     ProcessPendingEvents();
-    WireBrowser(*first_browser_);
-    first_browser_->SetUserAgent(CurrentUserAgent);
+    WireTab(*first.browser);
+    FollowActiveTab();
+    first.browser->SetUserAgent(CurrentUserAgent);
     BeginStartupStep(3);  // The system's start page, the home page's default.
     const std::string start_page = SystemStartPage();
     BeginStartupStep(4);  // The window's own colours.
     PaintOwnBackgrounds();
     BeginStartupStep(5);  // The first browser shows no engine dialogs.
-    first_browser_->SetSilent(true);
+    first.browser->SetSilent(true);
     BeginStartupStep(6);  // Where the program and its files are.
     program_dir_ = services_.folders.program_dir;
     data_dir_ = services_.folders.data_dir;
@@ -166,8 +160,7 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     MigrateListFile(program_dir_, OrvindelDir(), "2favlist.ovf");
     BeginStartupStep(9);  // The window's size, place and state.
     LoadSettings();
-    BeginStartupStep(10);  // The first browser stands in for pages without one.
-    fallback_browser_ = first_browser_.get();
+    BeginStartupStep(10);  // No stand-in browser to set: every tab answers for itself.
     BeginStartupStep(11);  // The colour dialog's state.
     RunGuarded([&] {
       if (auto file = ReadSettingsFile(OrvindelDir() + kColorDialogFile)) {
@@ -179,17 +172,16 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
                               services_.screen(), start_page);
     ApplyViewState();
     BeginStartupStep(13);  // The home page.
-    GetCurrentWB()->Navigate(Settings.HomePage);
+    if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);
     BeginStartupStep(14);  // The engine's emulation level.
     SetEngineEmulationLevel();
     BeginStartupStep(15);  // The first tab has no title yet.
-    fallback_browser_ = first_browser_.get();
-    first_browser_->TabTitle.clear();
+    first.browser->TabTitle.clear();
     BeginStartupStep(16);  // Addresses from the command line; the last one wins.
     for (const auto& argument : arguments) {
       if (argument.empty()) continue;
       e3.set_text(argument);
-      GetCurrentWB()->Navigate(e3.get_text());
+      if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(e3.get_text());
     }
     BeginStartupStep(17);  // The side panel's first width.
     RedirectPanelFirstWidth = restored_.width / 2;
@@ -301,15 +293,16 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
   if (StartupFinished) CanClose = true;
   if (!CanClose) return;
   folder_notice_.Check(*services_.dialogs, this, OrvindelDir(), /*now=*/true);
-  timer_.disconnect();
+  StopPeriodicCheck();
   RunGuarded([&] {
     if (dxpanel.get_visible()) CloseRedirectPanel();
     if (app_.fhint().get_visible()) app_.fhint().TakePosition();
     WriteMainConfigFile();
     // Edits made in an open favorites window are kept, not lost with it.
     app_.ffavorit().SaveList();
-    fallback_browser_ = nullptr;
-    first_browser_.reset();
+    // The first tab's browser goes now; the window keeps the others until it
+    // is destroyed.
+    if (Tab* first = TabOf(nbook.Pages(0))) ReleaseBrowser(*first);
     app_.fOptions().SaveUserAgents();
     ProcessPendingEvents();
   });

@@ -1,6 +1,6 @@
 // TMainForm: the main window. Its creation brings the program up; its close
 // writes everything back. It holds the tabs, each with its browser, the
-// navigation toolbar that follows the active tab, and the page events.
+// navigation toolbar that speaks for the active tab, and the page events.
 #pragma once
 
 #include <gtkmm.h>
@@ -51,17 +51,27 @@ class TMainForm : public Gtk::Window {
   bool Closed() const { return closed_; }
 
   // --- Tabs ---------------------------------------------------------------
-  // The active tab's browser; the first browser stands in for a page that
-  // shows the toolbar before its browser (the first tab). Null when the
-  // strip has no active page.
+  // Every tab is one of these, the first included; the first tab's rules
+  // (it never closes, the others close back to it) are rules about position
+  // 0 of the strip.
+  struct Tab {
+    std::unique_ptr<TTabExtSheet> sheet;
+    std::unique_ptr<TWebBrowser> browser;
+  };
+
+  // The active tab's browser. Null when the strip has no active page or its
+  // tab has no browser (before start-up made it, or after the close).
   TWebBrowser* GetCurrentWB();
-  TWebBrowser* FirstBrowser() { return first_browser_.get(); }
+  // The browser of the tab at position 0.
+  TWebBrowser* FirstBrowser();
   // Opens a tab directly after the active one and makes it active. An
   // address of blanks loads nothing. Answers the new page, or null when the
   // page could not be made (it is then taken away again, silently).
   TTabExtSheet* OpenTab(const std::string& address, const std::string& caption);
   // The browser shown on `page`, or null.
   TWebBrowser* BrowserOf(const TTabExtSheet& page);
+  // Ends the 125 ms periodic check, as the close does.
+  void StopPeriodicCheck() { timer_.disconnect(); }
 
   void NewTab20Click();
   void CloseTabs1Click();
@@ -251,8 +261,8 @@ class TMainForm : public Gtk::Window {
   int RedirectPanelFirstWidth = 0;
   ColorDialogState ColorDialog;
 
-  // Controls. Declared before the strip: a page must go before its label,
-  // and the toolbar panels must outlive the pages that hold them.
+  // Controls. The toolbar and the progress strip are placed once, above the
+  // strip's page area, and serve whichever tab is active.
   Gtk::Box root;
   Gtk::EventBox topstrip;
   Gtk::Box jsand;
@@ -267,7 +277,6 @@ class TMainForm : public Gtk::Window {
   Gtk::ProgressBar gpt;
   Gtk::Menu tabpop;
   TPageExtControl nbook;
-  TTabExtSheet tsmain;
   // The side panel, right of the tabs behind the splitter.
   Gtk::Paned spliter;
   Gtk::Box dxpanel;
@@ -304,11 +313,6 @@ class TMainForm : public Gtk::Window {
   WindowStatus Status() const { return static_cast<WindowStatus>(status_); }
 
  private:
-  struct TabPage {
-    std::unique_ptr<TTabExtSheet> sheet;
-    std::unique_ptr<TWebBrowser> browser;
-  };
-
   void BuildToolbar();
   static std::vector<Glib::RefPtr<Gdk::Pixbuf>> TabImages();
   void BuildQuickPanel();
@@ -323,7 +327,13 @@ class TMainForm : public Gtk::Window {
   // Whether any text field has the keyboard: an editable, a text view or a
   // progress address edit. Such a field gets its editing keys first.
   bool FocusIsTextField();
-  void WireBrowser(TWebBrowser& browser);
+  // Connects the handlers that concern a tab all its life: its caption and
+  // site icon, the windows and navigations its page asks for.
+  void WireTab(TWebBrowser& browser);
+  // Makes the window's own handlers (address bar, progress, Stop and
+  // Refresh, the secure look, the status text) follow the active tab's
+  // browser, leaving the one they followed before.
+  void FollowActiveTab();
   void PaintOwnBackgrounds();
   void ApplyViewState();
   void SetEngineEmulationLevel();
@@ -335,11 +345,17 @@ class TMainForm : public Gtk::Window {
   void WriteMainConfigFile();
   void BeginStartupStep(int step);
   std::string OrvindelDir() const;
-  bool IsCurrent(const TWebBrowser& browser);
   TTabExtSheet* PageOf(const TWebBrowser& browser);
-  // Moves the toolbar and the progress strip onto the active page.
-  void ReHome();
-  // Takes `page` off the strip and destroys it with its browser.
+  Tab* TabOf(const TTabExtSheet* page);
+  // Adds a page at `position` of the strip, coloured as every tab is; its
+  // browser comes afterwards.
+  Tab& AddTab(int position);
+  // Puts the toolbar and the progress strip above the strip's page area.
+  void PlaceToolbar();
+  // Destroys the browser of `tab`; the window's handlers leave it first.
+  void ReleaseBrowser(Tab& tab);
+  // Takes `page` off the strip and destroys it with its browser; the page
+  // at position 0 stays.
   void DestroyPage(TTabExtSheet* page);
   void SetSecureLook(bool secure);
   void ShowStop(bool loading);
@@ -347,13 +363,17 @@ class TMainForm : public Gtk::Window {
   TWebBrowser& StagingBrowser();
   bool on_key_press_event(GdkEventKey* event) override;
 
-  // Handlers of every tab browser.
+  // Handlers of every tab browser, connected all its life.
   void wbBeforeNavigate(TWebBrowser& sender, const std::string& uri, bool& cancel);
-  void wbDownloadBegin(TWebBrowser& sender);
   void wbDownloadComplete(TWebBrowser& sender);
+  void wbTitleChange(TWebBrowser& sender, const std::string& title);
+  // Handlers of the active tab's browser only: what it shows in the window.
+  void ActiveBeforeNavigate(TWebBrowser& sender, const std::string& uri, bool& cancel);
+  void wbDownloadBegin(TWebBrowser& sender);
+  void ActiveDownloadComplete(TWebBrowser& sender);
   void wbDocumentComplete(TWebBrowser& sender);
   void wbProgressChange(TWebBrowser& sender, int progress, int maximum);
-  void wbTitleChange(TWebBrowser& sender, const std::string& title);
+  void ActiveTitleChange(TWebBrowser& sender, const std::string& title);
   void wbStatusTextChange(TWebBrowser& sender, const std::string& text);
   void wbNewWindow2(TWebBrowser& sender, const std::string& uri, TWebBrowser*& window,
                     bool& cancel);
@@ -372,10 +392,14 @@ class TMainForm : public Gtk::Window {
 
   App& app_;
   Services& services_;
-  std::unique_ptr<TWebBrowser> first_browser_;
-  TWebBrowser* fallback_browser_ = nullptr;
-  // Pages made by OpenTab; a list, so that references stay valid.
-  std::list<TabPage> pages_;
+  // Every tab, in the order they were made (the strip keeps their order on
+  // screen); a list, so that references stay valid.
+  std::list<Tab> tabs_;
+  // The toolbar and the progress strip, above the strip's page area.
+  Gtk::Box toolbar_area_;
+  // The window's handlers on the browser of the active tab, and that browser.
+  std::vector<sigc::connection> followed_connections_;
+  TWebBrowser* followed_ = nullptr;
   // The hidden staging browser of Duplicate Tab, made on first use.
   std::unique_ptr<Gtk::OffscreenWindow> wb666_window_;
   std::unique_ptr<TWebBrowser> wb666_;

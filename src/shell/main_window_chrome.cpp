@@ -299,13 +299,10 @@ void TMainForm::LoadSiteIcon(TWebBrowser& browser) {
 
 void TMainForm::ShowSiteIcon(const std::string& address, int image) {
   // Every tab that shows a page of that site takes the icon.
-  for (auto& p : pages_) {
-    if (p.browser && SiteIconAddress(p.browser->LocationURL()) == address) {
-      p.sheet->SetImageIndex(image);
+  for (auto& tab : tabs_) {
+    if (tab.browser && SiteIconAddress(tab.browser->LocationURL()) == address) {
+      tab.sheet->SetImageIndex(image);
     }
-  }
-  if (first_browser_ && SiteIconAddress(first_browser_->LocationURL()) == address) {
-    tsmain.SetImageIndex(image);
   }
 }
 

@@ -17,19 +17,15 @@
 
 namespace orv {
 
-void TMainForm::WireBrowser(TWebBrowser& b) {
-  b.OnDocumentComplete = [this](TWebBrowser& s) { wbDocumentComplete(s); };
-  b.OnDownloadBegin = [this](TWebBrowser& s) { wbDownloadBegin(s); };
-  b.OnDownloadComplete = [this](TWebBrowser& s) { wbDownloadComplete(s); };
-  b.OnProgressChange = [this](TWebBrowser& s, int p, int m) { wbProgressChange(s, p, m); };
-  b.OnStatusTextChange = [this](TWebBrowser& s, const std::string& t) { wbStatusTextChange(s, t); };
-  b.OnTitleChange = [this](TWebBrowser& s, const std::string& t) { wbTitleChange(s, t); };
-  b.OnBeforeNavigate = [this](TWebBrowser& s, const std::string& u, bool& c) {
-    wbBeforeNavigate(s, u, c);
-  };
-  b.OnNewWindow = [this](TWebBrowser& s, const std::string& u, TWebBrowser*& w, bool& c) {
+void TMainForm::WireTab(TWebBrowser& b) {
+  b.SignalTitleChange.Connect(
+      [this](TWebBrowser& s, const std::string& t) { wbTitleChange(s, t); });
+  b.SignalDownloadComplete.Connect([this](TWebBrowser& s) { wbDownloadComplete(s); });
+  b.SignalBeforeNavigate.Connect(
+      [this](TWebBrowser& s, const std::string& u, bool& c) { wbBeforeNavigate(s, u, c); });
+  b.SignalNewWindow.Connect([this](TWebBrowser& s, const std::string& u, TWebBrowser*& w, bool& c) {
     wbNewWindow2(s, u, w, c);
-  };
+  });
 }
 
 void TMainForm::FocusAddressBar() {
@@ -85,9 +81,7 @@ void TMainForm::sbrefreshClick() {
 void TMainForm::mtf5Click() { sbrefreshClick(); }
 
 void TMainForm::mtstopClick() {
-  ShowStop(false);
-  e3.SetPosition(0);
-  gpt.hide();
+  ResetProgress();
   if (TWebBrowser* wb = GetCurrentWB()) wb->Stop();
 }
 
@@ -131,13 +125,15 @@ void TMainForm::ShowStop(bool loading) {
 void TMainForm::ResetProgress() {
   e3.SetPosition(0);
   gpt.hide();
+  // With no progress the button offers Refresh.
+  ShowStop(false);
 }
 
 void TMainForm::Timer1Timer() {
   RunReported([&] {
-    const std::string address = e3.get_text();
-    topline.set_tooltip_text(address);
-    gpt.set_tooltip_text(address);
+    // Redirect mode and floating mode are plain settings that announce no
+    // change; everything a page or a tab switch changes is shown by its
+    // signal instead.
     if (RedirectMode) {
       ApplyRedirectLook(true);
     } else if (redirect_look_) {
@@ -146,21 +142,7 @@ void TMainForm::Timer1Timer() {
       app_.fred().ShowNotice();
       ApplyRedirectLook(false);
     }
-    if (e3.Position() <= 0) {
-      ShowStop(false);
-      gpt.hide();
-    } else {
-      ShowStop(true);
-    }
     xDRESB.set_visible(Settings.FloatingMode);
-    TTabExtSheet* page = nbook.ActivePage();
-    if (!page) return;
-    if (jsand.get_parent() != page || topline.get_parent() != page) {
-      if (TWebBrowser* wb = GetCurrentWB()) ShowAddress(wb->LocationURL());
-      ProcessPendingEvents();
-      ReHome();
-      htttpsClick();
-    }
   });
 }
 
@@ -168,23 +150,24 @@ void TMainForm::wbBeforeNavigate(TWebBrowser& sender, const std::string& uri, bo
   WBBeforeNavigate2(sender, uri, cancel);
 }
 
+void TMainForm::ActiveBeforeNavigate(TWebBrowser& sender, const std::string&, bool&) {
+  // Redirect mode stops every navigation of the tabs: the tab stays where it
+  // was, and so does its look: its own address, Refresh showing, no progress.
+  if (!RedirectMode) return;
+  e3.set_text(sender.LocationURL());
+  ResetProgress();
+}
+
 void TMainForm::wbDownloadBegin(TWebBrowser& sender) {
-  ProcessPendingEvents();
-  // A background tab that starts loading must not take over the toolbar.
-  if (!IsCurrent(sender)) return;
-  ShowStop(true);
+  // Pending window events are not run here: a tab switch among them would
+  // leave this browser's address on the toolbar of another tab.
   ShowAddress(sender.LocationURL());
+  // After the address, whose change resets the progress and the button.
+  ShowStop(true);
 }
 
 void TMainForm::wbDownloadComplete(TWebBrowser&) {
   StartupFinished = true;
-  ProcessPendingEvents();
-  // A page that finishes loading while the user types an address leaves
-  // both the text and the keyboard where they are.
-  if (TWebBrowser* wb = GetCurrentWB(); wb && !TypingAddress()) {
-    e3.set_text(wb->LocationURL());
-    RunGuarded([&] { wb->GrabFocus(); });
-  }
   // The floating bar stays above the window it serves, even where no
   // window manager keeps it there.
   RunGuarded([&] {
@@ -193,41 +176,54 @@ void TMainForm::wbDownloadComplete(TWebBrowser&) {
   });
 }
 
-void TMainForm::wbDocumentComplete(TWebBrowser& sender) {
-  if (!IsCurrent(sender)) return;
+void TMainForm::ActiveDownloadComplete(TWebBrowser& sender) {
+  // Pending window events are not run first: a new tab opened among them,
+  // its address bar just given the keyboard, would lose it to this page.
+  // A page that finishes loading while the user types an address leaves
+  // both the text and the keyboard where they are.
+  if (TypingAddress()) return;
+  e3.set_text(sender.LocationURL());
+  RunGuarded([&] { sender.GrabFocus(); });
+}
+
+void TMainForm::wbDocumentComplete(TWebBrowser&) {
   ShowStop(false);
   htttpsClick();
 }
 
-void TMainForm::wbProgressChange(TWebBrowser& sender, int progress, int maximum) {
-  if (!IsCurrent(sender)) return;
+void TMainForm::wbProgressChange(TWebBrowser&, int progress, int maximum) {
   e3.SetMax(maximum);
   e3.SetPosition(progress);
-  if (!jsand.get_visible()) {
-    gpt.set_fraction(maximum > 0 && progress > 0 ? std::min(1.0, double(progress) / maximum) : 0);
+  // Stop shows exactly while there is progress to show.
+  ShowStop(progress > 0);
+  if (progress <= 0) {
+    gpt.hide();
+  } else if (!jsand.get_visible()) {
+    gpt.set_fraction(maximum > 0 ? std::min(1.0, double(progress) / maximum) : 0);
     gpt.show();
   }
 }
 
 void TMainForm::wbTitleChange(TWebBrowser& sender, const std::string& title) {
   RunGuarded([&] {
-    // Each browser labels its own tab; only the current one speaks for the
-    // window.
+    // Each browser labels its own tab, active or not.
     TTabExtSheet* page = PageOf(sender);
     if (page) page->SetImageIndex(0);
     const std::string caption = TabCaptionForTitle(title);
-    if (IsCurrent(sender)) {
-      CurrentPageTitle = title;
-      ShowAddress(sender.LocationURL());
-    }
     if (page) page->SetCaption(caption);
     sender.TabTitle = caption;
     LoadSiteIcon(sender);
   });
 }
 
+void TMainForm::ActiveTitleChange(TWebBrowser& sender, const std::string& title) {
+  RunGuarded([&] {
+    CurrentPageTitle = title;
+    ShowAddress(sender.LocationURL());
+  });
+}
+
 void TMainForm::wbStatusTextChange(TWebBrowser&, const std::string& text) {
-  if (!GetCurrentWB()) return;
   // Silver View is the view at every start.
   set_title(MainCaptionForStatus(text));
 }

@@ -41,7 +41,6 @@ void TMainForm::wbNewWindow2(TWebBrowser& sender, const std::string&, TWebBrowse
     } else {
       cancel = true;
     }
-    ReHome();
   } else {
     // Windows a page opens while it loads are dropped without a question.
     window = nullptr;
@@ -61,13 +60,6 @@ void TMainForm::WBBeforeNavigate2(TWebBrowser& sender, const std::string& uri, b
   if (RedirectMode && &sender != catcher_.get()) {
     cancel = true;
     RedirectSteps(uri);
-    // The tab stays where it was, and so does its look: its own address,
-    // Refresh showing, no progress.
-    if (IsCurrent(sender)) {
-      e3.set_text(sender.LocationURL());
-      ResetProgress();
-      ShowStop(false);
-    }
     return;
   }
   if (&sender != catcher_.get()) return;
@@ -181,7 +173,6 @@ void TMainForm::x108Click() {
 void TMainForm::x105Click() {
   RunGuarded([&] {
     x108Click();
-    ReHome();
     TWebBrowser* side = wbr_.get();
     if (!side) return;
     e3.set_text(side->LocationURL());

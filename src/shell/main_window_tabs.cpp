@@ -1,5 +1,5 @@
-// The tabs: each page with its browser, the toolbar that moves onto the
-// active page, and the tab commands.
+// The tabs, each a page with its browser, the toolbar that serves the
+// active one, and the tab commands.
 #include "common/text.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
@@ -8,91 +8,124 @@
 
 namespace orv {
 
-TWebBrowser* TMainForm::BrowserOf(const TTabExtSheet& page) {
-  if (&page == &tsmain) return first_browser_.get();
-  for (auto& p : pages_) {
-    if (p.sheet.get() == &page) return p.browser.get();
+TMainForm::Tab* TMainForm::TabOf(const TTabExtSheet* page) {
+  for (auto& tab : tabs_) {
+    if (tab.sheet.get() == page) return &tab;
   }
   return nullptr;
 }
 
+TWebBrowser* TMainForm::BrowserOf(const TTabExtSheet& page) {
+  Tab* tab = TabOf(&page);
+  return tab ? tab->browser.get() : nullptr;
+}
+
 TTabExtSheet* TMainForm::PageOf(const TWebBrowser& browser) {
-  if (&browser == first_browser_.get()) return &tsmain;
-  for (auto& p : pages_) {
-    if (p.browser.get() == &browser) return p.sheet.get();
+  for (auto& tab : tabs_) {
+    if (tab.browser.get() == &browser) return tab.sheet.get();
   }
   return nullptr;
 }
 
 TWebBrowser* TMainForm::GetCurrentWB() {
   TTabExtSheet* page = nbook.ActivePage();
-  if (!page) return nullptr;
-  // The first tab shows the toolbar before its browser; the fallback
-  // answers for it, as for any page whose browser is not known.
-  if (page == &tsmain) return fallback_browser_;
-  if (TWebBrowser* browser = BrowserOf(*page)) return browser;
-  return fallback_browser_;
+  return page ? BrowserOf(*page) : nullptr;
 }
 
-bool TMainForm::IsCurrent(const TWebBrowser& browser) { return GetCurrentWB() == &browser; }
+TWebBrowser* TMainForm::FirstBrowser() {
+  TTabExtSheet* page = nbook.Pages(0);
+  return page ? BrowserOf(*page) : nullptr;
+}
 
-void TMainForm::ReHome() {
+void TMainForm::PlaceToolbar() {
+  toolbar_area_.set_name("toolbar_area");
+  toolbar_area_.pack_start(jsand, Gtk::PACK_SHRINK);
+  toolbar_area_.pack_start(topline, Gtk::PACK_SHRINK);
+  nbook.SetPageHeader(&toolbar_area_);
+  // The progress strip stands for the address bar while the bar is hidden:
+  // its hint is the address.
+  e3.signal_changed().connect([this] {
+    const Glib::ustring address = e3.get_text();
+    topline.set_tooltip_text(address);
+    gpt.set_tooltip_text(address);
+  });
+}
+
+void TMainForm::FollowActiveTab() {
   TTabExtSheet* page = nbook.ActivePage();
-  if (!page) return;
-  int position = 0;
-  for (Gtk::Widget* panel :
-       {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
-    if (panel->get_parent() != page) {
-      if (Gtk::Container* parent = panel->get_parent()) parent->remove(*panel);
-      page->pack_start(*panel, Gtk::PACK_SHRINK);
-    }
-    page->reorder_child(*panel, position++);
+  TWebBrowser* browser = page ? BrowserOf(*page) : nullptr;
+  if (browser == followed_) return;
+  for (auto& c : followed_connections_) c.disconnect();
+  followed_connections_.clear();
+  followed_ = browser;
+  if (!browser) return;
+  TWebBrowser& b = *browser;
+  followed_connections_ = {
+      b.SignalBeforeNavigate.Connect(
+          [this](TWebBrowser& s, const std::string& u, bool& c) { ActiveBeforeNavigate(s, u, c); }),
+      b.SignalDownloadBegin.Connect([this](TWebBrowser& s) { wbDownloadBegin(s); }),
+      b.SignalProgressChange.Connect(
+          [this](TWebBrowser& s, int p, int m) { wbProgressChange(s, p, m); }),
+      b.SignalStatusTextChange.Connect(
+          [this](TWebBrowser& s, const std::string& t) { wbStatusTextChange(s, t); }),
+      b.SignalTitleChange.Connect(
+          [this](TWebBrowser& s, const std::string& t) { ActiveTitleChange(s, t); }),
+      b.SignalDocumentComplete.Connect([this](TWebBrowser& s) { wbDocumentComplete(s); }),
+      b.SignalDownloadComplete.Connect([this](TWebBrowser& s) { ActiveDownloadComplete(s); }),
+  };
+}
+
+void TMainForm::ReleaseBrowser(Tab& tab) {
+  if (tab.browser && tab.browser.get() == followed_) {
+    for (auto& c : followed_connections_) c.disconnect();
+    followed_connections_.clear();
+    followed_ = nullptr;
   }
+  tab.browser.reset();
+}
+
+TMainForm::Tab& TMainForm::AddTab(int position) {
+  auto sheet = std::make_unique<TTabExtSheet>();
+  nbook.AddPage(*sheet, position);
+  // The strip answers every colour with its own fixed scheme; every tab is
+  // given the same, so the first one looks like all the others.
+  sheet->Colors().SetActiveFill1(0xF1F8F8);
+  sheet->Colors().SetActiveFill2(0xF1F8F8);
+  sheet->Colors().SetInActivefill1(0xFFFFFF);
+  sheet->Colors().SetInActivefill2(0xFEDBC8);
+  sheet->Colors().SetActiveFontColor(0);
+  sheet->Colors().SetInActiveFontColor(0);
+  tabs_.push_back({std::move(sheet), nullptr});
+  return tabs_.back();
 }
 
 void TMainForm::DestroyPage(TTabExtSheet* page) {
-  if (!page || page == &tsmain) return;
-  for (auto it = pages_.begin(); it != pages_.end(); ++it) {
-    if (it->sheet.get() != page) continue;
-    for (Gtk::Widget* panel :
-         {static_cast<Gtk::Widget*>(&jsand), static_cast<Gtk::Widget*>(&topline)}) {
-      if (panel->get_parent() == page) {
-        page->remove(*panel);
-        tsmain.pack_start(*panel, Gtk::PACK_SHRINK);
-      }
-    }
-    destroying_page_ = true;
-    if (nbook.IndexOf(*page) >= 0) nbook.RemovePage(*page);
-    destroying_page_ = false;
-    it->browser.reset();
-    pages_.erase(it);
-    return;
-  }
+  Tab* tab = TabOf(page);
+  if (!tab || nbook.IndexOf(*page) == 0) return;
+  destroying_page_ = true;
+  if (nbook.IndexOf(*page) >= 0) nbook.RemovePage(*page);
+  destroying_page_ = false;
+  ReleaseBrowser(*tab);
+  tabs_.remove_if([page](const Tab& t) { return t.sheet.get() == page; });
 }
 
 TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& caption) {
-  pages_.push_back({std::make_unique<TTabExtSheet>(), nullptr});
-  TabPage& tab = pages_.back();
-  TTabExtSheet* page = tab.sheet.get();
+  TTabExtSheet* page = nullptr;
   const bool made = RunGuarded([&] {
     SetSecureLook(false);
-    nbook.AddPage(*page, nbook.ActivePageIndex() + 1);
+    Tab& tab = AddTab(nbook.ActivePageIndex() + 1);
+    page = tab.sheet.get();
     page->SetCaption(caption);
-    // The strip answers every colour with its own fixed scheme.
-    page->Colors().SetActiveFill1(0xF1F8F8);
-    page->Colors().SetActiveFill2(0xF1F8F8);
-    page->Colors().SetInActivefill1(0xFFFFFF);
-    page->Colors().SetInActivefill2(0xFEDBC8);
-    page->Colors().SetActiveFontColor(0);
-    page->Colors().SetInActiveFontColor(0);
     tab.browser = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
     page->pack_start(*Glib::wrap(tab.browser->Widget()), Gtk::PACK_EXPAND_WIDGET);
     tab.browser->SetSilent(true);
     tab.browser->SetVisible(true);
     page->show();
+    // The tab's own handlers come first, as on the first tab: the window's
+    // follow once the tab becomes active.
+    WireTab(*tab.browser);
     nbook.SetActivePage(page);
     page->SetCaption(tab.browser->LocationURL());
-    WireBrowser(*tab.browser);
     tab.browser->SetUserAgent(CurrentUserAgent);
     if (!TrimBlanks(address).empty()) tab.browser->Navigate(address);
   });
@@ -100,7 +133,6 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     DestroyPage(page);
     page = nullptr;
   }
-  ReHome();
   return page;
 }
 
@@ -109,7 +141,6 @@ void TMainForm::NewTab20Click() {
   if (Settings.NewTabOpensHome) {
     if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);
   }
-  ReHome();
   // What the user types next goes to the new tab's address bar.
   FocusAddressBar();
 }
@@ -117,12 +148,10 @@ void TMainForm::NewTab20Click() {
 void TMainForm::nbookChange() {
   TWebBrowser* browser = nullptr;
   RunGuarded([&] {
-    TTabExtSheet* page = nbook.ActivePage();
-    if (page && page != &tsmain) browser = BrowserOf(*page);
-    if (page == &tsmain) browser = first_browser_.get();
-    if (browser) ReHome();
-    e3.SetPosition(0);
-    gpt.hide();
+    if (TTabExtSheet* page = nbook.ActivePage()) browser = BrowserOf(*page);
+    // The toolbar now speaks for this tab alone.
+    FollowActiveTab();
+    ResetProgress();
     htttpsClick();
   });
   if (!browser) return;
@@ -142,9 +171,8 @@ void TMainForm::CloseTabs1Click() {
   RunGuarded([&] {
     ProcessPendingEvents();
     TTabExtSheet* page = nbook.Pages(p);
-    nbook.SetActivePage(&tsmain);
-    if (first_browser_) e3.set_text(first_browser_->LocationURL());
-    ReHome();
+    nbook.SetActivePageIndex(0);
+    if (TWebBrowser* first = FirstBrowser()) e3.set_text(first->LocationURL());
     DestroyPage(page);
     htttpsClick();
   });
@@ -154,28 +182,26 @@ void TMainForm::nbookTabClose(int, bool& can_close) { can_close = nbook.ActivePa
 
 void TMainForm::CloseAllTabs1Click() {
   RunGuarded([&] {
-    nbook.SetActivePage(&tsmain);
-    ReHome();
+    nbook.SetActivePageIndex(0);
     for (int i = nbook.PageCount() - 1; i >= 1; --i) DestroyPage(nbook.Pages(i));
-    if (first_browser_) e3.set_text(first_browser_->LocationURL());
+    if (TWebBrowser* first = FirstBrowser()) e3.set_text(first->LocationURL());
     if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);
   });
 }
 
 void TMainForm::CloseOtherTabs1Click() {
   TWebBrowser* current = GetCurrentWB();
-  if (!current || !first_browser_) return;
+  TWebBrowser* first = FirstBrowser();
+  if (!current || !first) return;
   const std::string address = current->LocationURL();
   // The page is loaded again in the first tab, not moved there.
-  first_browser_->Navigate(address);
-  ReHome();
+  first->Navigate(address);
   for (int i = nbook.PageCount() - 1; i >= 0; --i) {
     nbook.SetActivePageIndex(i);
     CloseTabs1Click();
   }
-  nbook.SetActivePage(&tsmain);
+  nbook.SetActivePageIndex(0);
   e3.set_text(address);
-  ReHome();
 }
 
 TWebBrowser& TMainForm::StagingBrowser() {
@@ -201,7 +227,6 @@ void TMainForm::DuplicateTab1Click() {
   staging.WaitUntilComplete();
   // The copy carries the page as it looks now, script changes included.
   staging.SetBodyHtml(current->BodyHtml());
-  ReHome();
   e3.set_text(current->LocationURL());
   OpenTab(" ", "Blank Page");
   TWebBrowser* copy = GetCurrentWB();

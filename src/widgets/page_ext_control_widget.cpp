@@ -137,7 +137,8 @@ void TPageExtControl::Strip::get_preferred_width_for_height_vfunc(int height, in
 
 // TPageExtControl ------------------------------------------------------------
 
-TPageExtControl::TPageExtControl() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), strip_(*this) {
+TPageExtControl::TPageExtControl()
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), strip_(*this), area_(Gtk::ORIENTATION_VERTICAL) {
   set_name("TPageExtControl");
   strip_.set_can_focus(true);
   strip_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
@@ -160,15 +161,35 @@ TPageExtControl::TPageExtControl() : Gtk::Box(Gtk::ORIENTATION_VERTICAL), strip_
   stack_.set_hexpand(true);
   stack_.set_vexpand(true);
   stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  area_.set_hexpand(true);
+  area_.set_vexpand(true);
+  area_.pack_end(stack_, true, true);
+  // A header destroyed while the strip holds it leaves it through here.
+  area_.signal_remove().connect([this](Gtk::Widget* child) {
+    if (child == header_) header_ = nullptr;
+  });
   pack_start(strip_, false, false);
-  pack_start(stack_, true, true);
+  pack_start(area_, true, true);
   ArrangeChildren();
   strip_.show();
   stack_.show();
+  area_.show();
 }
 
 TPageExtControl::~TPageExtControl() {
   for (TTabExtSheet* page : pages_) page->control_ = nullptr;
+  SetPageHeader(nullptr);
+}
+
+void TPageExtControl::SetPageHeader(Gtk::Widget* header) {
+  if (header == header_) return;
+  if (header_ != nullptr) area_.remove(*header_);
+  header_ = nullptr;
+  if (header == nullptr) return;
+  if (Gtk::Container* parent = header->get_parent()) parent->remove(*header);
+  area_.pack_start(*header, false, false);
+  area_.reorder_child(*header, 0);
+  header_ = header;
 }
 
 TTabExtSheet* TPageExtControl::Pages(int index) const {
@@ -313,10 +334,10 @@ void TPageExtControl::ArrangeChildren() {
   // the tabs; the side next to the tabs stays open so the active tab joins
   // its page.
   const int border = flat_ ? 0 : 4;
-  stack_.set_margin_top(p == TabPosition::tpTop ? 0 : border);
-  stack_.set_margin_bottom(p == TabPosition::tpBottom ? 0 : border);
-  stack_.set_margin_start(p == TabPosition::tpLeft ? 0 : border);
-  stack_.set_margin_end(p == TabPosition::tpRight ? 0 : border);
+  area_.set_margin_top(p == TabPosition::tpTop ? 0 : border);
+  area_.set_margin_bottom(p == TabPosition::tpBottom ? 0 : border);
+  area_.set_margin_start(p == TabPosition::tpLeft ? 0 : border);
+  area_.set_margin_end(p == TabPosition::tpRight ? 0 : border);
 }
 
 void TPageExtControl::Changed() {
@@ -623,7 +644,7 @@ bool TPageExtControl::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   SetSource(cr, kPageExtControlColor);
   cr->paint();
   if (!flat_ && ActivePage() != nullptr) {
-    const Gtk::Allocation a = stack_.get_allocation();
+    const Gtk::Allocation a = area_.get_allocation();
     const Gtk::Allocation mine = get_allocation();
     SetSource(cr, kFrameColor);
     cr->set_line_width(1);

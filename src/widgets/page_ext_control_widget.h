@@ -142,6 +142,13 @@ class TPageExtControl : public Gtk::Box {
 
   Gtk::DrawingArea& TabStrip() { return strip_; }
 
+  // A widget shown at the top of the page area, above whichever page is
+  // active: the owner's bar that serves every page alike, placed once instead
+  // of being moved onto each page. Null takes it away again. The strip keeps
+  // it but does not own it.
+  void SetPageHeader(Gtk::Widget* header);
+  Gtk::Widget* PageHeader() const { return header_; }
+
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
   bool on_key_press_event(GdkEventKey* event) override;
@@ -196,6 +203,9 @@ class TPageExtControl : public Gtk::Box {
   bool StripLeave(GdkEventCrossing* event);
 
   Strip strip_;
+  // The page area: the header, if any, above the stack of pages.
+  Gtk::Box area_;
+  Gtk::Widget* header_ = nullptr;
   Gtk::Stack stack_;
   std::vector<TTabExtSheet*> pages_;
   int active_ = -1;

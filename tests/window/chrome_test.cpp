@@ -237,11 +237,11 @@ TEST_F(ChromeTest, SiteIconsAreFetchedOnceForEachSiteAndGoToTheTabThatAsked) {
   TTabExtSheet* tab = Main().OpenTab(page, "Blank Page");
   ASSERT_TRUE(Settle());
   // The user moves on before the icon arrives: it still goes to its tab.
-  Main().nbook.SetActivePage(&Main().tsmain);
+  Main().nbook.SetActivePageIndex(0);
   ASSERT_TRUE(Pump([&] { return tab->ImageIndex() > 2; }, 5000));
   const int image = tab->ImageIndex();
   EXPECT_EQ(server.requests, (std::map<std::string, int>{{"/favicon.ico", 1}}));
-  EXPECT_EQ(Main().tsmain.ImageIndex(), 2);
+  EXPECT_EQ(Main().nbook.Pages(0)->ImageIndex(), 2);
   // Three more title changes: no request, no new image.
   const int images = Main().nbook.ImageCount();
   for (int i = 0; i < 3; ++i) {

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, HomePageIsOpenedAndTheLastArgumentWins) {
   EXPECT_EQ(std::count(web_.log.begin(), web_.log.end(), "load http://home.test/"), 1);
   EXPECT_EQ(std::count(web_.log.begin(), web_.log.end(), "load http://first.test/"), 1);
   EXPECT_EQ(Main().e3.get_text(), "http://second.test/");
-  EXPECT_EQ(Main().tsmain.Caption(), "Second page     ");
+  EXPECT_EQ(Main().nbook.Pages(0)->Caption(), "Second page     ");
   EXPECT_EQ(Main().CurrentPageTitle, "Second page");
 }
 
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, LongTitlesAreCutInTheTabButKeptWhole) {
   web_.pages["http://long.test/"] = {title, ""};
   StartApp({"http://long.test/"});
   ASSERT_TRUE(Pump([&] { return Main().CurrentPageTitle == title; }));
-  EXPECT_EQ(Main().tsmain.Caption(), std::string(40, 'T') + "...     ");
+  EXPECT_EQ(Main().nbook.Pages(0)->Caption(), std::string(40, 'T') + "...     ");
   EXPECT_EQ(Main().FirstBrowser()->TabTitle, std::string(40, 'T') + "...");
 }
 

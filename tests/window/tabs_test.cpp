@@ -24,6 +24,12 @@ class TabsTest : public WindowTest {
     for (const auto& a : addresses) ASSERT_NE(Main().OpenTab(a, "Blank Page"), nullptr);
     ASSERT_TRUE(Settle());
   }
+  // The toolbar serves `page`: that page is the one showing, and the
+  // toolbar shows with it, above the strip's page area.
+  bool ToolbarServes(TTabExtSheet* page) {
+    return page && Strip().ActivePage() == page && page->get_mapped() &&
+           Main().jsand.get_mapped() && Main().jsand.is_ancestor(Strip());
+  }
   std::string AddressOf(int index) {
     TWebBrowser* wb = Main().BrowserOf(*Strip().Pages(index));
     return wb ? wb->LocationURL() : "<none>";
@@ -45,7 +51,7 @@ TEST_F(TabsTest, CloseTabKeepsTheFirstAndActivatesIt) {
   EXPECT_EQ(Main().e3.get_text(), "http://first.test/");
   EXPECT_EQ(AddressOf(1), "http://2.test/");
   EXPECT_EQ(AddressOf(2), "http://4.test/");
-  EXPECT_EQ(Main().jsand.get_parent(), Strip().Pages(0)) << "the toolbar follows the active tab";
+  EXPECT_TRUE(ToolbarServes(Strip().Pages(0))) << "the toolbar follows the active tab";
 }
 
 TEST_F(TabsTest, NewTabsOpenDirectlyAfterTheActiveOne) {
@@ -64,7 +70,7 @@ TEST_F(TabsTest, NewTabsOpenDirectlyAfterTheActiveOne) {
   for (size_t i = log_size; i < web_.log.size(); ++i) {
     EXPECT_NE(web_.log[i].rfind("load ", 0), 0u) << web_.log[i];
   }
-  EXPECT_EQ(Main().jsand.get_parent(), Strip().Pages(2));
+  EXPECT_TRUE(ToolbarServes(Strip().Pages(2)));
   EXPECT_EQ(Main().GetCurrentWB(), Main().BrowserOf(*Strip().Pages(2)));
   EXPECT_EQ(web_.backends.back()->user_agent(), kDefaultUserAgent);
 
@@ -85,7 +91,7 @@ TEST_F(TabsTest, AHalfMadeTabIsTakenAwaySilently) {
   services_.engine = &no_engine;
   EXPECT_EQ(Main().OpenTab("http://x.test/", "Blank Page"), nullptr);
   EXPECT_EQ(Strip().PageCount(), 1);
-  EXPECT_EQ(Main().jsand.get_parent(), Strip().Pages(0));
+  EXPECT_TRUE(ToolbarServes(Strip().Pages(0)));
   EXPECT_TRUE(dialogs_.shown.empty());
   services_.engine = &web_;
 }
@@ -101,7 +107,123 @@ TEST_F(TabsTest, SwitchingTabsShowsTheAddressAndResetsTheProgress) {
   EXPECT_EQ(Main().e3.get_text(), "http://a.test/");
   EXPECT_EQ(Main().e3.Position(), 0);
   EXPECT_EQ(Main().CurrentPageTitle, "Page A");
-  EXPECT_EQ(Main().jsand.get_parent(), Strip().Pages(1));
+  EXPECT_TRUE(ToolbarServes(Strip().Pages(1)));
+}
+
+// The toolbar speaks for the active tab through the signals it follows:
+// with the periodic check stopped, a switch moves the address, progress,
+// Stop and Refresh and the secure look to the new tab, and a background
+// tab's events never reach the toolbar.
+TEST_F(TabsTest, TheToolbarFollowsTheActiveTabWithoutThePeriodicCheck) {
+  web_.pages["https://secure.test/"] = {"Secure", ""};
+  web_.pages["https://secure.test/again"] = {"Secure again", ""};
+  web_.pages["http://slow.test/"] = {"Slow", ""};
+  Start();
+  Main().StopPeriodicCheck();
+  OpenTabs({"https://secure.test/"});
+  auto engine = [&](int index) -> FakeBackend& {
+    return static_cast<FakeBackend&>(Main().BrowserOf(*Strip().Pages(index))->Backend());
+  };
+  auto secure = [&] { return Main().e3panel.get_style_context()->has_class("secure"); };
+  auto idle = [&] {
+    return Main().e3.Position() == 0 && Main().sbrefresh.get_visible() &&
+           !Main().sbstop.get_visible();
+  };
+  EXPECT_TRUE(secure());
+
+  Strip().SetActivePageIndex(0);
+  PumpIdle();
+  EXPECT_EQ(Main().e3.get_text(), "http://first.test/");
+  EXPECT_TRUE(idle());
+  EXPECT_FALSE(secure());
+
+  // The background tab loads: nothing of it shows.
+  const std::string caption = Main().get_title();
+  Main().BrowserOf(*Strip().Pages(1))->Navigate("https://secure.test/again");
+  ASSERT_TRUE(Pump([&] { return engine(1).IsLoading(); }));
+  engine(1).HoverLink("http://hovered.test/");
+  EXPECT_EQ(Main().e3.get_text(), "http://first.test/");
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(Main().get_title(), caption) << "its status text";
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Main().e3.get_text(), "http://first.test/");
+  EXPECT_TRUE(idle());
+  EXPECT_FALSE(secure()) << "its secure page";
+
+  // The active tab loads: all of it shows.
+  Main().FirstBrowser()->Navigate("http://home.test/");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Main().e3.get_text(), "http://home.test/");
+  Main().FirstBrowser()->Navigate("http://slow.test/");
+  ASSERT_TRUE(Pump([&] { return engine(0).IsLoading(); }));
+  EXPECT_EQ(Main().e3.Position(), 10);
+  EXPECT_TRUE(Main().sbstop.get_visible());
+  EXPECT_FALSE(Main().sbrefresh.get_visible());
+  engine(0).HoverLink("http://hovered.test/");
+  EXPECT_NE(Main().get_title(), caption);
+
+  // Switched while it loads: the rest of its load stays on its own tab.
+  Strip().SetActivePageIndex(1);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Main().e3.get_text(), "https://secure.test/again");
+  EXPECT_TRUE(idle());
+  EXPECT_TRUE(secure());
+  EXPECT_EQ(Main().CurrentPageTitle, "Secure again");
+  EXPECT_EQ(Strip().Pages(0)->Caption(), "Slow     ") << "the tab still labels itself";
+}
+
+// The strip as it is drawn now, once laid out.
+Cairo::RefPtr<Cairo::ImageSurface> RenderStrip(TPageExtControl& strip) {
+  ProcessPendingEvents();
+  if (auto* top = dynamic_cast<Gtk::Window*>(strip.get_toplevel())) top->check_resize();
+  Gtk::DrawingArea& area = strip.TabStrip();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_RGB24, area.get_allocated_width(),
+                                             area.get_allocated_height());
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(area.gobj()), cr->cobj());
+  surface->flush();
+  return surface;
+}
+
+std::vector<uint32_t> PixelsOf(const Cairo::RefPtr<Cairo::ImageSurface>& surface, const TRect& r) {
+  std::vector<uint32_t> pixels;
+  const unsigned char* data = surface->get_data();
+  for (int y = r.top; y < r.bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * surface->get_stride());
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(row[x] & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+TEST_F(TabsTest, TheFirstTabLooksLikeATabOpenedLater) {
+  Start();
+  OpenTabs({"http://second.test/"});
+  // The same caption and icon on both: only the colours could differ.
+  for (int i = 0; i < 2; ++i) {
+    Strip().Pages(i)->SetCaption("Same");
+    Strip().Pages(i)->SetImageIndex(0);
+  }
+  ASSERT_TRUE(Pump([&] { return Strip().TabStrip().get_allocated_width() > 100; }));
+  Strip().SetActivePageIndex(0);
+  auto shot = RenderStrip(Strip());
+  const TRect first = Strip().TabRect(0);
+  const TRect later = Strip().TabRect(1);
+  ASSERT_EQ(first.Width(), later.Width());
+  ASSERT_EQ(first.Height(), later.Height());
+  const auto first_active = PixelsOf(shot, first);
+  const auto later_inactive = PixelsOf(shot, later);
+  Strip().SetActivePageIndex(1);
+  shot = RenderStrip(Strip());
+  const auto later_active = PixelsOf(shot, later);
+  const auto first_inactive = PixelsOf(shot, first);
+
+  EXPECT_TRUE(first_active == later_active) << "active fill";
+  EXPECT_TRUE(first_inactive == later_inactive) << "inactive fill";
+  EXPECT_NE(first_active, first_inactive);
+  // The strip's fixed scheme: the active fill is red 248, green 248, blue 241.
+  const auto pixel =
+      PixelsOf(shot, {later.left + 2, later.bottom - 2, later.left + 3, later.bottom - 1});
+  EXPECT_EQ(pixel[0], (248u << 16) | (248u << 8) | 241u);
 }
 
 TEST_F(TabsTest, CloseOtherTabsLoadsTheCurrentPageInTheFirstTab) {
@@ -168,14 +290,14 @@ TEST_F(TabsTest, CloseButtonAsksTheWindow) {
   Strip().HandleRelease(area.left + 2, area.top + 2, 1);
   PumpIdle();
   EXPECT_EQ(Strip().PageCount(), 1);
-  ASSERT_TRUE(Pump([&] { return Main().jsand.get_parent() == Strip().Pages(0); }, 2000));
+  ASSERT_TRUE(Pump([&] { return ToolbarServes(Strip().Pages(0)); }, 2000));
   EXPECT_EQ(web_.backends.size(), browsers) << "the closed page's browser is gone";
 }
 
 TEST_F(TabsTest, BackgroundTabsLabelOnlyThemselves) {
   web_.pages["http://slow.test/"] = {"Background title", ""};
   Start();
-  Main().tsmain.SetCaption("First");
+  Strip().Pages(0)->SetCaption("First");
   OpenTabs({"http://other.test/"});
   // Load in the first tab while the second is active.
   Main().FirstBrowser()->Navigate("http://slow.test/");
