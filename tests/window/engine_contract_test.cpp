@@ -78,8 +78,7 @@ class FakeWorld final : public World {
   FakeWeb& web_;
 };
 
-// HTML text for a title: the titles of the cases hold no markup, but a
-// quote must not end the element early.
+// A title as HTML text: a '<' or '&' in it stays text.
 std::string EscapeText(const std::string& text) {
   std::string out;
   for (char c : text) {
