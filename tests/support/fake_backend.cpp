@@ -71,42 +71,100 @@ void FakeBackend::Reload() {
   if (!uri_.empty()) Start(uri_, false);
 }
 
+// The engine answers a stop on a later turn, as it does everything else.
 void FakeBackend::Stop() {
   web_.log.push_back("stop");
-  ++generation_;
-  if (loading_) {
-    loading_ = false;
-    if (events()) {
-      events()->ProgressChanged(0, 100);
-      events()->DocumentComplete();
-      events()->DownloadComplete();
-    }
-  }
+  if (!loading_) return;
+  const unsigned generation = ++generation_;
+  Later(alive_, [this, generation] {
+    if (generation == generation_) EndLoad();
+  });
 }
 
 void FakeBackend::Start(const std::string& uri, bool add_to_history) {
   const unsigned generation = ++generation_;
   Later(alive_, [this, uri, add_to_history, generation] {
     if (generation != generation_) return;
+    // A load still running when the next one is asked for ends first, as
+    // if stopped.
+    if (loading_) EndLoad();
+    // The engine shows a little progress as soon as a load is asked for,
+    // before it asks whether the navigation may happen.
+    if (events()) events()->ProgressChanged(10, 100);
     bool cancel = false;
     if (events()) events()->BeforeNavigate(uri, cancel);
     if (cancel) {
       web_.log.push_back("cancelled " + uri);
+      // Nothing loads, and the progress shown goes back.
+      if (events()) events()->ProgressChanged(0, 100);
       return;
     }
+    web_.fetched.push_back(uri);
     if (add_to_history) {
       history_.resize(index_ + 1);
       history_.push_back(uri);
       index_ = static_cast<int>(history_.size()) - 1;
     }
+    const auto page = web_.pages.find(uri);
+    const FakePage shown = page != web_.pages.end() ? page->second : FakePage{};
     loading_ = true;
-    if (events()) events()->DownloadBegin();
-    if (events()) events()->ProgressChanged(10, 100);
+    load_committed_ = false;
+    // The address shows the page being loaded from the start.
     uri_ = uri;
-    committed_ = true;
-    design_mode_ = false;  // a new document is not editable
-    if (events()) events()->NavigateComplete();
+    if (events()) events()->DownloadBegin();
+    if (shown.stalls) return;
+    if (shown.unreachable) {
+      Later(alive_, [this, generation, uri] {
+        if (generation != generation_) return;
+        EndLoad();
+        ShowErrorPage(generation, uri);
+      });
+      return;
+    }
+    Commit();
     Later(alive_, [this, generation, uri] { Finish(generation, uri); });
+  });
+}
+
+void FakeBackend::Commit() {
+  load_committed_ = true;
+  committed_ = true;
+  committed_uri_ = uri_;
+  design_mode_ = false;  // a new document is not editable
+  selection.clear();
+  if (events()) events()->NavigateComplete();
+}
+
+void FakeBackend::EndLoad() {
+  loading_ = false;
+  // A load that never showed its page leaves the last one's address.
+  if (!load_committed_) uri_ = committed_uri_;
+  if (events()) {
+    events()->ProgressChanged(0, 100);
+    events()->DocumentComplete();
+    events()->DownloadComplete();
+  }
+}
+
+// The engine's own page about the failure loads at the failed address as a
+// load of its own, asked of nobody, with no title.
+void FakeBackend::ShowErrorPage(unsigned generation, const std::string& uri) {
+  Later(alive_, [this, generation, uri] {
+    if (generation != generation_) return;
+    loading_ = true;
+    load_committed_ = false;
+    uri_ = uri;
+    if (events()) events()->DownloadBegin();
+    Commit();
+    Later(alive_, [this, generation] {
+      if (generation != generation_) return;
+      body_ = "<p>Could not connect to " + uri_ + "</p>";
+      protocol_ = "http:";
+      html_ = true;
+      savable_ = false;
+      if (events()) events()->ProgressChanged(100, 100);
+      EndLoad();
+    });
   });
 }
 
@@ -118,12 +176,17 @@ void FakeBackend::Finish(unsigned generation, const std::string& uri) {
   protocol_ = shown.protocol;
   html_ = shown.html;
   savable_ = shown.savable;
+  selection = shown.selection;
   if (events()) events()->TitleChanged(shown.title);
+  // The page's script opens its windows while the page is still loading.
+  const std::weak_ptr<bool> alive = alive_;
+  for (const std::string& opened : shown.opens) {
+    OpenWindow(opened);
+    const auto still = alive.lock();
+    if (!still || !*still || generation != generation_) return;
+  }
   if (events()) events()->ProgressChanged(100, 100);
-  loading_ = false;
-  if (events()) events()->ProgressChanged(0, 100);
-  if (events()) events()->DocumentComplete();
-  if (events()) events()->DownloadComplete();
+  EndLoad();
 }
 
 void FakeBackend::SetUserAgent(const std::string& agent) {
@@ -191,8 +254,15 @@ void FakeBackend::InsertElement(const std::string& markup, DocumentCallback done
 GtkWidget* FakeBackend::RecreateRelatedTo(BrowserBackend&) {
   web_.log.push_back("related");
   ++generation_;
+  // The new view starts empty: no page, no history.
   uri_.clear();
+  committed_uri_.clear();
+  body_.clear();
+  selection.clear();
+  history_.clear();
+  index_ = -1;
   committed_ = false;
+  load_committed_ = false;
   loading_ = false;
   g_object_unref(widget_);
   widget_ = gtk_drawing_area_new();

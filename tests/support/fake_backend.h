@@ -21,6 +21,14 @@ struct FakePage {
   bool html = true;
   // Nothing arrived that could be saved.
   bool savable = true;
+  // The text the page selects as it loads.
+  std::string selection;
+  // Addresses the page's script opens windows for as it loads.
+  std::vector<std::string> opens;
+  // The host refuses the connection: the load fails.
+  bool unreachable = false;
+  // The server takes the request and never answers it.
+  bool stalls = false;
 };
 
 class FakeBackend;
@@ -30,6 +38,8 @@ struct FakeWeb final : EngineService {
   std::map<std::string, FakePage> pages;
   std::vector<std::string> log;  // "load <uri>", "agent <text>", "stop", ...
   std::vector<FakeBackend*> backends;
+  // Every address a load asked the web for, after its navigation was allowed.
+  std::vector<std::string> fetched;
   // How the next prints end; "print <pdf file, or dialog>" goes to the log.
   PrintOutcome print_outcome = PrintOutcome::kPrinted;
   std::string print_error;
@@ -92,10 +102,17 @@ class FakeBackend final : public BrowserBackend {
  private:
   void Start(const std::string& uri, bool add_to_history);
   void Finish(unsigned generation, const std::string& uri);
+  // The page arrives: its document replaces the last one.
+  void Commit();
+  // The load in progress ends, complete, failed or stopped.
+  void EndLoad();
+  void ShowErrorPage(unsigned generation, const std::string& uri);
 
   FakeWeb& web_;
   GtkWidget* widget_;
   std::string uri_;
+  // The address of the document shown.
+  std::string committed_uri_;
   std::string body_;
   std::string protocol_;
   bool html_ = true;
@@ -107,6 +124,8 @@ class FakeBackend final : public BrowserBackend {
   bool passive_ = false;
   bool design_mode_ = false;
   bool committed_ = false;
+  // The load in progress has shown its page.
+  bool load_committed_ = false;
   unsigned generation_ = 0;
   std::shared_ptr<bool> alive_;
 };
