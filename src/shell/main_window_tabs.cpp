@@ -1,5 +1,6 @@
 // The tabs: each page with its browser, the toolbar that moves onto the
 // active page, and the tab commands.
+#include "app/app.h"
 #include "common/text.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
@@ -85,7 +86,7 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     page->Colors().SetInActivefill2(0xFEDBC8);
     page->Colors().SetActiveFontColor(0);
     page->Colors().SetInActiveFontColor(0);
-    tab.browser = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    tab.browser = app_.NewBrowser(BrowserPurpose::kTab);
     page->pack_start(*Glib::wrap(tab.browser->Widget()), Gtk::PACK_EXPAND_WIDGET);
     tab.browser->SetSilent(true);
     tab.browser->SetVisible(true);
@@ -93,7 +94,6 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     nbook.SetActivePage(page);
     page->SetCaption(tab.browser->LocationURL());
     WireBrowser(*tab.browser);
-    tab.browser->SetUserAgent(CurrentUserAgent);
     if (!TrimBlanks(address).empty()) tab.browser->Navigate(address);
   });
   if (!made) {
@@ -127,8 +127,6 @@ void TMainForm::nbookChange() {
   });
   if (!browser) return;
   CurrentPageTitle = browser->TabTitle;
-  // An agent chosen while another tab was active reaches this one too.
-  browser->SetUserAgent(CurrentUserAgent);
   ProcessPendingEvents();
   // Another tab's address replaces whatever was typed for this one.
   address_typed_ = false;
@@ -183,9 +181,8 @@ TWebBrowser& TMainForm::StagingBrowser() {
     // Off screen and never shown: only its document is used.
     wb666_window_ = std::make_unique<Gtk::OffscreenWindow>();
     wb666_window_->set_default_size(800, 600);
-    wb666_ = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    wb666_ = app_.NewBrowser(BrowserPurpose::kStaging);
     wb666_->SetSilent(true);
-    wb666_->SetUserAgent(CurrentUserAgent);
     wb666_window_->add(*Glib::wrap(wb666_->Widget()));
     wb666_window_->show_all();
   }
