@@ -22,6 +22,7 @@ set(ORV_CORE_SOURCES
   src/shell/main_commands.cpp
   src/shell/main_config.cpp
   src/shell/page_captions.cpp
+  src/shell/program_model.cpp
   src/shell/site_icons.cpp
   src/shell/window_geometry.cpp
   src/widgets/gauge_edit.cpp

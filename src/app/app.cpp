@@ -3,6 +3,7 @@
 #include <gtkmm.h>
 
 #include "designer/designer_window.h"
+#include "engine/web_browser.h"
 #include "favorites/add_favorite_dialog.h"
 #include "favorites/edit_favorite_dialog.h"
 #include "favorites/favorites_window.h"
@@ -27,6 +28,37 @@
 #include "shell/transparent_dialog.h"
 
 namespace orv {
+
+namespace {
+
+// A browser that keeps to the program's current user agent: it takes it as
+// it is made and again at every change, until it is destroyed.
+class ModelBrowser final : public TWebBrowser {
+ public:
+  ModelBrowser(std::unique_ptr<BrowserBackend> backend, BrowserPurpose purpose,
+               Observable<std::string>& agent)
+      : TWebBrowser(std::move(backend)), purpose_(purpose) {
+    SetUserAgent(agent);
+    follow_agent_ = agent.Changed.Connect([this](const std::string& a) { SetUserAgent(a); });
+  }
+  BrowserPurpose Purpose() const { return purpose_; }
+
+ private:
+  const BrowserPurpose purpose_;
+  Connection follow_agent_;
+};
+
+}  // namespace
+
+std::unique_ptr<TWebBrowser> App::NewBrowser(BrowserPurpose purpose) {
+  return std::make_unique<ModelBrowser>(services_.engine->NewBackend(), purpose, model_.UserAgent);
+}
+
+std::optional<BrowserPurpose> App::PurposeOf(const TWebBrowser& browser) {
+  const auto* made = dynamic_cast<const ModelBrowser*>(&browser);
+  if (!made) return std::nullopt;
+  return made->Purpose();
+}
 
 App::App(Services& services, std::vector<std::string> arguments)
     : services_(services), arguments_(std::move(arguments)) {}

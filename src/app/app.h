@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/program_model.h"
 #include "ui/services.h"
 
 namespace Gtk {
@@ -16,6 +18,7 @@ class Window;
 namespace orv {
 
 class TMainForm;
+class TWebBrowser;
 class Tffavorit;
 class Tfaddfav;
 class Tfabout;
@@ -35,6 +38,19 @@ class Tfaddstring;
 class Tfjezik;
 class Tfdl;
 class Tfhomepage;
+
+// Which of the program's browsers one is. Code that treats them apart (what
+// only a tab does) asks PurposeOf.
+enum class BrowserPurpose {
+  kFirstTab,      // the first tab's browser, made at start-up
+  kTab,           // every other tab
+  kStaging,       // Duplicate Tab's hidden browser
+  kPopupCatcher,  // holds a blocked pop-up until the user answers
+  kSidePanel,     // redirect mode's side panel
+  kQuickSearch,   // the Quick Web Search window
+  kDesigner,      // the page designer
+  kReader,        // the RSS reader
+};
 
 class App {
  public:
@@ -89,11 +105,22 @@ class App {
 
   Services& services() { return services_; }
 
+  // The state the windows share; it lives as long as the App.
+  ProgramModel& Model() { return model_; }
+
+  // Makes a browser of the program. It starts on the current user agent and
+  // follows every later change of it for as long as it lives.
+  std::unique_ptr<TWebBrowser> NewBrowser(BrowserPurpose purpose);
+  // The purpose a browser was made for; none for one NewBrowser did not make.
+  static std::optional<BrowserPurpose> PurposeOf(const TWebBrowser& browser);
+
  private:
   template <typename W>
   std::unique_ptr<W> Create();
 
   Services& services_;
+  // Made before every window and gone after the last one.
+  ProgramModel model_;
   std::vector<std::string> arguments_;
   std::vector<Gtk::Window*> windows_;
   bool closed_ = false;

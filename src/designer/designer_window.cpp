@@ -209,7 +209,7 @@ Tfdesigner::Tfdesigner(App& app, Services& services)
 TWebBrowser& Tfdesigner::wbrisi() {
   // Made on first use: a designer nobody opens costs the start-up nothing.
   if (!wbrisi_) {
-    wbrisi_ = std::make_unique<TWebBrowser>(services().engine->NewBackend());
+    wbrisi_ = app().NewBrowser(BrowserPurpose::kDesigner);
     wbrisi_->SetSilent(true);
     wbrisi_->OnDocumentComplete = [this](TWebBrowser&) { wbrisiDocumentComplete(); };
     root.pack_start(*Glib::wrap(wbrisi_->Widget()), Gtk::PACK_EXPAND_WIDGET);
@@ -266,9 +266,8 @@ Gtk::ToolButton* Tfdesigner::Button(std::string_view hint) {
 }
 
 void Tfdesigner::Open(const std::string& address) {
-  // The activation's agent: it goes to the browser before the page is asked
-  // for, so that the page comes as the chosen agent would get it.
-  wbrisi().SetUserAgent(app().MainForm().CurrentUserAgent);
+  // The browser keeps to the current agent, so the page comes as the chosen
+  // agent would get it.
   RunGuarded([&] { wbrisi().Navigate(address); });
   set_title(std::string(kCaption) + " " + address);
   ShowModal(&app().MainForm());

@@ -37,7 +37,8 @@ void SetButton(Gtk::Button& button, const char* label, const char* icon) {
 
 Tffavorit::Tffavorit(App& app, Services& services)
     : SecondaryWindow(app, services, "Tffavorit", "Orvindel - Bookmarks"),
-      root(Gtk::ORIENTATION_VERTICAL) {
+      root(Gtk::ORIENTATION_VERTICAL),
+      favorites_(app.Model().Favorites) {
   FavoritesFolder = TFavoritesMenu::DefaultFolder();
   set_default_size(685, 591);
   set_keep_above(true);
@@ -46,6 +47,7 @@ Tffavorit::Tffavorit(App& app, Services& services)
 
   store = Gtk::ListStore::create(columns);
   tabela.set_model(store);
+  favorites_changed_ = favorites_.Changed.Connect([this] { ShowFavorites(); });
   tabela.get_selection()->set_mode(Gtk::SELECTION_SINGLE);
   tabela.set_enable_search(false);
   tabela.set_headers_clickable(true);
@@ -126,14 +128,16 @@ std::string Tffavorit::FilePath() const {
   return const_cast<Tffavorit*>(this)->services().folders.OrvindelDir() + kFavoritesFile;
 }
 
-ListEntries Tffavorit::Entries() const { return columns.Entries(store); }
+ListEntries Tffavorit::Entries() const { return favorites_.Items(); }
 
-void Tffavorit::SetEntries(const ListEntries& entries) {
+void Tffavorit::SetEntries(const ListEntries& entries) { favorites_.Assign(entries); }
+
+void Tffavorit::ShowFavorites() {
   // Filled while detached, so that the view does not follow every row.
   tabela.unset_model();
   store->clear();
   GtkListStore* raw = store->gobj();
-  for (const ListEntry& e : entries) {
+  for (const ListEntry& e : favorites_.Items()) {
     if (e.sub_items.size() > 1) {
       columns.Fill(*store->append(), e, e.sub_items[0]);
       continue;
@@ -172,7 +176,7 @@ void Tffavorit::SaveList() {
   if (!loaded_) return;
   const std::string path = FilePath();
   try {
-    SaveListViewToFile(Entries(), path);
+    SaveListViewToFile(favorites_.Items(), path);
   } catch (const DamagedCopyError&) {
     services().dialogs->MessageBox(
         this,
@@ -198,7 +202,9 @@ void Tffavorit::AddFavorite(const std::string& name, const std::string& url) {
     SetEntries(list);
     loaded_ = true;
   }
-  columns.Fill(*store->append(), {name, 0, {url}}, url);
+  const int selected = SelectedIndex();
+  favorites_.Append({name, 0, {url}});
+  Select(selected);
   SaveList();
 }
 
@@ -255,15 +261,14 @@ void Tffavorit::OnURLSelected(const std::string& url) {
 
 void Tffavorit::tabelaDblClick() {
   RunGuarded([&] {
-    const int count = static_cast<int>(store->children().size());
-    if (count == 0) return;
+    if (favorites_.empty()) return;
     int index = SelectedIndex();
     if (index < 0) index = 0;
-    const auto row = store->children()[index];
+    const ListEntry& entry = favorites_[index];
     // An entry without a URL opens nothing.
-    if (!row[columns.has_url]) return;
+    if (entry.sub_items.empty()) return;
     TMainForm& main = app().MainForm();
-    main.e3.set_text(Glib::ustring(row[columns.url]));
+    main.e3.set_text(entry.sub_items[0]);
     main.sbrefreshClick();
   });
   Close();
@@ -271,21 +276,25 @@ void Tffavorit::tabelaDblClick() {
 
 void Tffavorit::BitBtn3Click() {
   const int index = SelectedIndex();
-  if (store->children().empty() || index < 0) return;
-  const Gtk::TreeRowReference chosen(store, store->get_path(store->children()[index]));
-  const std::string name = Glib::ustring(store->children()[index][columns.caption]);
+  if (index < 0 || index >= static_cast<int>(favorites_.size())) return;
+  const auto chosen = favorites_.IdAt(index);
+  const std::string name = favorites_[index].caption;
   if (name.empty()) return;
   services().dialogs->QuestionBeep();
   const MsgResult answer =
       services().dialogs->MessageBox(this, "Remove \"" + name + "\" from favorites ?", kCaption,
                                      MsgButtons::kYesNo, MsgIcon::kStop, MsgResult::kNo);
-  // The list may have been reloaded while the question was open.
-  if (answer == MsgResult::kYes && chosen.is_valid())
-    store->erase(store->get_iter(chosen.get_path()));
+  // The list may have been reloaded while the question was open: the entry
+  // asked about goes wherever it is now, and nothing once it has gone.
+  const int now = favorites_.IndexOf(chosen);
+  if (answer == MsgResult::kYes && now >= 0) favorites_.Erase(now);
 }
 
 void Tffavorit::BitBtn4Click() {
-  EditSelectedEntry(tabela, store, columns, app().feditfavorites(), *this);
+  // The table is filled afresh after the edit: the selection stays where it was.
+  const int selected = SelectedIndex();
+  EditListEntry(favorites_, selected, app().feditfavorites(), *this);
+  Select(selected);
 }
 
 void Tffavorit::BitBtn2Click() { app().faddfav().ShowModal(this); }
@@ -294,9 +303,9 @@ void Tffavorit::BitBtn1Click() { Close(); }
 
 void Tffavorit::tabelaColumnClick(FavoritesColumn column) {
   SortDescending = !SortDescending;
-  ListEntries list = Entries();
+  ListEntries list = favorites_.Items();
   SortFavorites(list, column, SortDescending, LocaleCollationKey);
-  SetEntries(list);
+  favorites_.Assign(std::move(list));
 }
 
 void Tffavorit::AddToSystemFavorites() {

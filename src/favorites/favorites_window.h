@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/observable.h"
 #include "favorites/favorites_sort.h"
 #include "favorites/list_entry_columns.h"
 #include "favorites/list_file.h"
@@ -48,7 +49,7 @@ class Tffavorit : public SecondaryWindow {
   // Internet Shortcut in that folder.
   void AddToSystemFavorites();
 
-  // The list as shown, in order.
+  // The program's favorites, which the window shows and edits, in order.
   ListEntries Entries() const;
   void SetEntries(const ListEntries& entries);
   std::string FilePath() const;
@@ -80,6 +81,8 @@ class Tffavorit : public SecondaryWindow {
   // Takes the menu bar and its menu out of the window. They are freed on a
   // later turn: the close may come from one of their own items.
   void RetireMenu();
+  // Fills the table from the program's favorites.
+  void ShowFavorites();
   void Close();
   bool on_delete_event(GdkEventAny* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
@@ -93,6 +96,8 @@ class Tffavorit : public SecondaryWindow {
   // Set once this run has read (or found no) 2favlist.ovf: before that the
   // window holds nothing the file lacks, and writing would empty the file.
   bool loaded_ = false;
+  ObservableList<ListEntry>& favorites_;
+  Connection favorites_changed_;
   Gdk::RGBA even_row_;
   Gdk::RGBA odd_row_;
 };

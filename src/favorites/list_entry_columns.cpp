@@ -60,21 +60,27 @@ void SelectRow(Gtk::TreeView& view, int index) {
   view.get_selection()->select(rows[index]);
 }
 
-void EditSelectedEntry(Gtk::TreeView& view, const Glib::RefPtr<Gtk::ListStore>& store,
-                       const ListEntryColumns& columns, FavoriteEntryDialog& dialog,
-                       Gtk::Window& parent) {
-  if (store->children().empty()) return;
-  int index = SelectedRow(view);
-  if (index < 0) index = 0;
-  const Gtk::TreeRowReference chosen(store, store->get_path(store->children()[index]));
-  auto row = *store->get_iter(chosen.get_path());
-  dialog.ename.set_text(row[columns.caption]);
-  dialog.eurl.set_text(row[columns.url]);
-  if (dialog.ShowModal(&parent) != ModalResult::kOk || !chosen.is_valid()) return;
-  row = *store->get_iter(chosen.get_path());
-  row[columns.caption] = dialog.ename.get_text();
-  row[columns.url] = dialog.eurl.get_text();
-  row[columns.has_url] = true;
+int EditListEntry(ObservableList<ListEntry>& list, int index, FavoriteEntryDialog& dialog,
+                  Gtk::Window& parent) {
+  if (list.empty()) return -1;
+  if (index < 0 || index >= static_cast<int>(list.size())) index = 0;
+  const auto chosen = list.IdAt(index);
+  const ListEntry& entry = list[index];
+  dialog.ename.set_text(entry.caption);
+  dialog.eurl.set_text(entry.sub_items.empty() ? std::string() : entry.sub_items[0]);
+  if (dialog.ShowModal(&parent) != ModalResult::kOk) return -1;
+  const int now = list.IndexOf(chosen);
+  if (now < 0) return -1;
+  ListEntry edited = list[now];
+  edited.caption = dialog.ename.get_text();
+  const std::string url = dialog.eurl.get_text();
+  if (edited.sub_items.empty()) {
+    edited.sub_items.push_back(url);
+  } else {
+    edited.sub_items[0] = url;
+  }
+  list.Replace(now, std::move(edited));
+  return now;
 }
 
 }  // namespace orv

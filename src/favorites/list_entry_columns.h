@@ -1,6 +1,6 @@
 // The table of a window that shows a list file's entries (favorites, feeds):
 // its columns, the moves between a row and an entry, the selected row, and
-// the editing of a row's name and URL.
+// the editing of an entry's name and URL.
 #pragma once
 
 #include <gtkmm.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/observable.h"
 #include "favorites/list_file.h"
 
 namespace orv {
@@ -35,12 +36,12 @@ class ListEntryColumns : public Gtk::TreeModelColumnRecord {
 int SelectedRow(const Gtk::TreeView& view);
 // Selects row `index` of `view`; an index out of range selects nothing.
 void SelectRow(Gtk::TreeView& view, int index);
-// Opens `dialog` over `parent` on the selected row of `view` (the first one
-// when none is selected) and writes the name and URL back on OK, to the
-// same row even if others were added or removed meanwhile. An empty list
-// does nothing.
-void EditSelectedEntry(Gtk::TreeView& view, const Glib::RefPtr<Gtk::ListStore>& store,
-                       const ListEntryColumns& columns, FavoriteEntryDialog& dialog,
-                       Gtk::Window& parent);
+// Opens `dialog` over `parent` on entry `index` of `list` (the first one for
+// -1) and writes the name and URL back on OK, to that entry wherever it is
+// by then, even if others were added or removed meanwhile, and nowhere once
+// it has gone. An empty list does nothing. Answers where the edited entry is, -1 when nothing was
+// edited.
+int EditListEntry(ObservableList<ListEntry>& list, int index, FavoriteEntryDialog& dialog,
+                  Gtk::Window& parent);
 
 }  // namespace orv

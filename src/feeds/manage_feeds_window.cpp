@@ -25,7 +25,8 @@ constexpr char kListCss[] =
 Tfmanage::Tfmanage(App& app, Services& services)
     : SecondaryWindow(app, services, "Tfmanage", "Manage Feeds"),
       root(Gtk::ORIENTATION_HORIZONTAL),
-      buttons(Gtk::ORIENTATION_VERTICAL) {
+      buttons(Gtk::ORIENTATION_VERTICAL),
+      feeds_(app.Model().Feeds) {
   set_default_size(723, 461);
   set_resizable(false);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
@@ -82,6 +83,8 @@ Tfmanage::Tfmanage(App& app, Services& services)
   root.pack_start(buttons, Gtk::PACK_SHRINK);
   add(root);
   root.show_all();
+  feeds_changed_ = feeds_.Changed.Connect([this] { ShowFeeds(); });
+  ShowFeeds();
   FormCreate();
 }
 
@@ -106,11 +109,13 @@ void Tfmanage::ReloadFromFile(Gtk::Window* owner) {
   if (status == ListFileStatus::kLoaded) SetEntries(list);
 }
 
-ListEntries Tfmanage::Entries() const { return columns.Entries(store); }
+ListEntries Tfmanage::Entries() const { return feeds_.Items(); }
 
-void Tfmanage::SetEntries(const ListEntries& entries) {
+void Tfmanage::SetEntries(const ListEntries& entries) { feeds_.Assign(entries); }
+
+void Tfmanage::ShowFeeds() {
   store->clear();
-  for (const ListEntry& e : entries) columns.Fill(*store->append(), e, FeedUrl(e));
+  for (const ListEntry& e : feeds_.Items()) columns.Fill(*store->append(), e, FeedUrl(e));
 }
 
 int Tfmanage::SelectedIndex() const { return SelectedRow(tabela); }
@@ -144,26 +149,24 @@ void Tfmanage::sb1Click() {
   dialog.ename.set_text("");
   dialog.eurl.set_text("");
   if (dialog.ShowModal(this) != ModalResult::kOk) return;
-  // Appended after the dialog: rows removed meanwhile cannot misplace it.
-  auto row = *store->append();
-  row[columns.caption] = dialog.ename.get_text();
-  row[columns.url] = dialog.eurl.get_text();
-  row[columns.image_index] = 0;
-  row[columns.has_url] = true;
+  // Appended after the dialog: entries removed meanwhile cannot misplace it.
+  const int selected = SelectedIndex();
+  feeds_.Append({dialog.ename.get_text(), 0, {dialog.eurl.get_text()}});
+  Select(selected);
 }
 
 void Tfmanage::SB2Click() {
   const int index = SelectedIndex();
   if (index < 0) return;
-  store->erase(store->children()[index]);
+  feeds_.Erase(index);
 }
 
 void Tfmanage::Move(int to_offset) {
   const int index = SelectedIndex();
   if (index < 0) return;
-  ListEntries list = Entries();
+  ListEntries list = feeds_.Items();
   const int moved = MoveListEntry(list, index, index + to_offset);
-  SetEntries(list);
+  feeds_.Assign(std::move(list));
   Select(moved);
 }
 
@@ -171,7 +174,12 @@ void Tfmanage::SB3Click() { Move(-1); }
 
 void Tfmanage::sb4Click() { Move(2); }
 
-void Tfmanage::SB5Click() { EditSelectedEntry(tabela, store, columns, app().fslide(), *this); }
+void Tfmanage::SB5Click() {
+  // The table is filled afresh after the edit: the selection stays where it was.
+  const int selected = SelectedIndex();
+  EditListEntry(feeds_, selected, app().fslide(), *this);
+  Select(selected);
+}
 
 void Tfmanage::BitBtn1Click() {
   const std::string path = FilePath();
@@ -185,7 +193,7 @@ void Tfmanage::BitBtn1Click() {
     keep_damaged_ = false;
   }
   // A failure reaches the error report and the window stays open.
-  SaveListViewToFile(Entries(), path);
+  SaveListViewToFile(feeds_.Items(), path);
   Close();
 }
 

@@ -1,11 +1,12 @@
 // Tfmanage: the feed list, with Add, Remove, Move Up, Move Down and Edit.
-// The list it shows is the program's feed list: the reader and the ticker
-// read it from here. "Close" writes it to 2rss.ovf; the close box does not,
+// The list it shows and edits is the program's feed list, which the reader
+// and the ticker read too. "Close" writes it to 2rss.ovf; the close box does not,
 // and the reader's next opening reads the file again.
 #pragma once
 
 #include <string>
 
+#include "common/observable.h"
 #include "favorites/list_entry_columns.h"
 #include "favorites/list_file.h"
 #include "ui/secondary_window.h"
@@ -35,7 +36,7 @@ class Tfmanage : public SecondaryWindow {
   // The feed list, in the user's order.
   ListEntries Entries() const;
   void SetEntries(const ListEntries& entries);
-  bool Empty() const { return store->children().empty(); }
+  bool Empty() const { return feeds_.empty(); }
   // Deletes rss.ovf and, when 2rss.ovf exists, reads it into the list; a
   // failed read is told to the user and leaves the list empty.
   void ReloadFromFile(Gtk::Window* owner);
@@ -54,10 +55,14 @@ class Tfmanage : public SecondaryWindow {
 
  private:
   void Move(int to_offset);
+  // Shows the program's feed list in the table.
+  void ShowFeeds();
   void Close();
   bool on_delete_event(GdkEventAny* event) override;
   bool on_key_press_event(GdkEventKey* event) override;
 
+  ObservableList<ListEntry>& feeds_;
+  Connection feeds_changed_;
   bool showing_ = false;
   // The last read of 2rss.ovf failed: keep a copy before replacing it.
   bool keep_damaged_ = false;

@@ -185,11 +185,10 @@ void Tfrss::FormActivate() {
     wbarea.remove(*Glib::wrap(wbrss_->Widget()));
     retired_.push_back(std::move(wbrss_));
   }
-  wbrss_ = std::make_unique<TWebBrowser>(services().engine->NewBackend());
+  wbrss_ = app().NewBrowser(BrowserPurpose::kReader);
   wbrss_->SetSilent(true);
   // A feed is someone else's markup: shown, never run.
   wbrss_->SetPassiveContent(true);
-  wbrss_->SetUserAgent(main.CurrentUserAgent);
   wbrss_->OnProgressChange = [this](TWebBrowser&, int progress, int maximum) {
     wbrsssProgressChange(progress, maximum);
   };

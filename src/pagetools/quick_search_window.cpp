@@ -75,10 +75,11 @@ TWebBrowser& Tfgoogle::wbweb() {
   // Made on first use: a browser nobody searched with costs the start-up
   // nothing.
   if (!wbweb_) {
-    wbweb_ = std::make_unique<TWebBrowser>(services().engine->NewBackend());
+    // On the current agent from the start, so that even the first search
+    // goes out with it.
+    wbweb_ = app().NewBrowser(BrowserPurpose::kQuickSearch);
     wbweb_->SetSilent(true);
     wbweb_->SetVisible(true);
-    wbweb_->SetUserAgent(app().MainForm().CurrentUserAgent);
     wbweb_->OnDocumentComplete = [this](TWebBrowser& wb) { wbwebDocumentComplete(wb); };
     wbweb_->OnStatusTextChange = [this](TWebBrowser& wb, const std::string& text) {
       wbwebStatusTextChange(wb, text);
@@ -100,9 +101,6 @@ Tfgoogle::~Tfgoogle() {
 }
 
 void Tfgoogle::ShowResults(const std::string& search_address) {
-  // The agent goes to the browser before the search starts, so that the
-  // search itself is sent with it and not only the pages after it.
-  wbweb().SetUserAgent(app().MainForm().CurrentUserAgent);
   wbweb().Navigate(search_address);
   present();
   FormActivate();
@@ -121,7 +119,6 @@ void Tfgoogle::SelectIndex(int index) {
 void Tfgoogle::FormActivate() {
   const int list_engine = app().MainForm().Settings.SearchListEngine;
   if (list_engine >= 1 && list_engine <= kEngineCount) SelectIndex(list_engine - 1);
-  if (wbweb_) wbweb_->SetUserAgent(app().MainForm().CurrentUserAgent);
 }
 
 void Tfgoogle::FormCloseQuery(bool& CanClose) {

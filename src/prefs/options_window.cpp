@@ -57,7 +57,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
       sbset2("Set default "),
       BitBtn1("Close"),
       sbdeffaultbrowser("Default Browser"),
-      user_agents_(InitialUserAgents()),
+      user_agents_(app.Model().UserAgents),
       box_(Gtk::ORIENTATION_VERTICAL, 8) {
   FixedDialog();
   set_border_width(12);
@@ -132,17 +132,24 @@ Tfoptions::Tfoptions(App& app, Services& services)
   cb5.set_active(settings.PopupsAllowed);
   filling_ = false;
 
+  list_changed_ = user_agents_.Changed.Connect([this] { FillList(); });
+  std::vector<std::string> list = InitialUserAgents();
   const std::string path = services.folders.OrvindelDir() + kUserAgentFile;
-  if (auto bytes = ReadFileBytes(path, kMaxUserAgentFile)) {
-    user_agents_ = ParseUserAgentFile(*bytes);
-  }
+  if (auto bytes = ReadFileBytes(path, kMaxUserAgentFile)) list = ParseUserAgentFile(*bytes);
+  StoreAgents(std::move(list));
   FillList();
 }
 
+const std::vector<std::string>& Tfoptions::UserAgents() const { return user_agents_.Items(); }
+
+void Tfoptions::StoreAgents(std::vector<std::string> agents) {
+  SortUserAgents(agents);
+  user_agents_.Assign(std::move(agents));
+}
+
 void Tfoptions::FillList() {
-  SortUserAgents(user_agents_);
   cbx.remove_all();
-  for (const std::string& agent : user_agents_) cbx.append(agent);
+  for (const std::string& agent : user_agents_.Items()) cbx.append(agent);
   if (!user_agents_.empty()) cbx.set_active(0);
 }
 
@@ -204,8 +211,8 @@ void Tfoptions::UseAgent(const std::string& agent) {
                                    "Orvindel", MsgButtons::kOk, MsgIcon::kWarning, MsgResult::kOk);
     return;
   }
+  // Every browser of the program follows the current agent, this tab's too.
   main.CurrentUserAgent = agent;
-  if (wb) wb->SetUserAgent(agent);
   L5.set_text(wb ? wb->UserAgent() : agent);
   services().dialogs->MessageBox(this, "Current user agent: " + std::string(L5.get_text()),
                                  "Orvindel", MsgButtons::kOk, MsgIcon::kNone, MsgResult::kOk);
@@ -221,37 +228,46 @@ void Tfoptions::sbset2Click() {
 
 void Tfoptions::SpeedButton4Click() {
   if (auto text = app().faddstring().Execute(this, "Add new user agent string", "")) {
-    user_agents_.push_back(*text);
-    FillList();
+    std::vector<std::string> agents = user_agents_.Items();
+    agents.push_back(*text);
+    StoreAgents(std::move(agents));
   }
 }
 
 void Tfoptions::sbminusClick() {
   const int selected = cbx.get_active_row_number();
   if (selected < 0 || selected >= static_cast<int>(user_agents_.size())) return;
+  const auto asked = user_agents_.IdAt(selected);
   services().dialogs->QuestionBeep();
   const MsgResult answer = services().dialogs->MessageBox(
       this, "Remove \"" + user_agents_[selected] + "\" from user agent list ?", "Orvindel",
       MsgButtons::kYesNo, MsgIcon::kStop, MsgResult::kNo);
   if (answer != MsgResult::kYes) return;
-  user_agents_.erase(user_agents_.begin() + selected);
-  FillList();
+  // The entry asked about, wherever it is now; gone, nothing is removed.
+  const int now = user_agents_.IndexOf(asked);
+  if (now >= 0) user_agents_.Erase(now);
 }
 
 void Tfoptions::sbeditClick() {
   const int selected = cbx.get_active_row_number();
   if (selected < 0 || selected >= static_cast<int>(user_agents_.size())) return;
+  const auto edited = user_agents_.IdAt(selected);
   if (auto text =
           app().faddstring().Execute(this, "Edit user agent string", user_agents_[selected])) {
-    user_agents_.erase(user_agents_.begin() + selected);
-    user_agents_.push_back(*text);
-    FillList();
+    const int now = user_agents_.IndexOf(edited);
+    if (now < 0) return;
+    std::vector<std::string> agents = user_agents_.Items();
+    agents.erase(agents.begin() + now);
+    agents.push_back(*text);
+    StoreAgents(std::move(agents));
+    // An edit into the same text changes nothing, and still selects the first.
+    if (!user_agents_.empty()) cbx.set_active(0);
   }
 }
 
 void Tfoptions::SaveUserAgents() {
   WriteFileAtomic(services().folders.OrvindelDir() + kUserAgentFile,
-                  SerializeUserAgentFile(user_agents_));
+                  SerializeUserAgentFile(user_agents_.Items()));
 }
 
 }  // namespace orv

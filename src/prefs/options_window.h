@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/observable.h"
 #include "ui/secondary_window.h"
 
 namespace orv {
@@ -36,8 +37,8 @@ class Tfoptions : public SecondaryWindow {
   void sbminusClick();
   void sbeditClick();
 
-  // The items of the optional user-agent list `cbx`, sorted.
-  const std::vector<std::string>& UserAgents() const { return user_agents_; }
+  // The optional user-agent list `cbx` shows: the program's, sorted.
+  const std::vector<std::string>& UserAgents() const;
   // Writes the list to uas.cfg in the Orvindel folder. Throws on failure.
   void SaveUserAgents();
 
@@ -64,10 +65,14 @@ class Tfoptions : public SecondaryWindow {
   // Makes `agent` the current user agent of the program and of the current
   // tab, and says so.
   void UseAgent(const std::string& agent);
-  // Fills `cbx` from the list, sorted, and selects the first entry.
+  // Fills `cbx` from the program's list and selects the first entry.
   void FillList();
+  // Makes `agents`, sorted, the program's list.
+  void StoreAgents(std::vector<std::string> agents);
 
-  std::vector<std::string> user_agents_;
+  // The program's list, and `cbx` following it.
+  ObservableList<std::string>& user_agents_;
+  Connection list_changed_;
   // Set while the window's own code sets a check box.
   bool filling_ = false;
   Gtk::Box box_;

@@ -47,6 +47,8 @@ struct MainConfig {
   // downloaded from ("" is the folder the program ships them in).
   std::string Language;
   std::string LanguageServer;
+
+  bool operator==(const MainConfig&) const = default;
 };
 
 // Reads every key in the file's documented order. `start_page` is the

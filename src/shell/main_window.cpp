@@ -19,7 +19,11 @@
 namespace orv {
 
 TMainForm::TMainForm(App& app, Services& services)
-    : root(Gtk::ORIENTATION_VERTICAL),
+    : Settings(app.Model().MutableSettings()),
+      CurrentUserAgent(app.Model().UserAgent),
+      CurrentLanguageFile(app.Model().LanguageFile),
+      RedirectMode(app.Model().RedirectMode),
+      root(Gtk::ORIENTATION_VERTICAL),
       jsand(Gtk::ORIENTATION_HORIZONTAL),
       jpleft(Gtk::ORIENTATION_HORIZONTAL),
       jp3(Gtk::ORIENTATION_HORIZONTAL),
@@ -132,13 +136,13 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     BeginStartupStep(1);  // The built-in user agent.
     CurrentUserAgent = kDefaultUserAgent;
     BeginStartupStep(2);  // The first tab's browser.
+    // Made on the current user agent, which it keeps to from now on.
     Tab& first = *TabOf(nbook.Pages(0));
-    first.browser = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    first.browser = app_.NewBrowser(BrowserPurpose::kFirstTab);
     first.sheet->pack_start(*Glib::wrap(first.browser->Widget()), Gtk::PACK_EXPAND_WIDGET);
     ProcessPendingEvents();
     WireTab(*first.browser);
     FollowActiveTab();
-    first.browser->SetUserAgent(CurrentUserAgent);
     BeginStartupStep(3);  // The system's start page, the home page's default.
     const std::string start_page = SystemStartPage();
     BeginStartupStep(4);  // The window's own colours.
@@ -168,8 +172,9 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
       }
     });
     BeginStartupStep(12);  // The settings, and which bars show.
-    Settings = ReadMainConfig(ReadSettingsFile(OrvindelDir() + kMainConfigFile).value_or(IniFile()),
-                              services_.screen(), start_page);
+    app_.Model().SetSettings(
+        ReadMainConfig(ReadSettingsFile(OrvindelDir() + kMainConfigFile).value_or(IniFile()),
+                       services_.screen(), start_page));
     ApplyViewState();
     BeginStartupStep(13);  // The home page.
     if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/color_dialog_state.h"
+#include "common/observable.h"
 #include "engine/web_browser.h"
 #include "pagetools/social_bar_widget.h"
 #include "platform/mail.h"
@@ -245,17 +246,18 @@ class TMainForm : public Gtk::Window {
   // The floating bar's Home: the page is stopped first.
   void SpeedButton13Click();
 
-  // Program-wide settings and the chrome values read from Orvindel.cfg.
-  MainConfig Settings;
-  std::string CurrentUserAgent;
+  // Program-wide settings and the chrome values read from Orvindel.cfg, and
+  // the current user agent: the App's model holds them.
+  MainConfig& Settings;
+  Observable<std::string>& CurrentUserAgent;
   std::string CurrentPageTitle;
   std::string LastSearchAddress;
   // The text of the last Quick Web Search shown in the search window.
   std::string QuickSearchText;
   // The language file the captions are read from; empty reads none.
-  std::string CurrentLanguageFile;
+  Observable<std::string>& CurrentLanguageFile;
   bool StartupFinished = false;
-  bool RedirectMode = false;
+  Observable<bool>& RedirectMode;
   // "Add RSS" asked the reader to go on to Manage Feeds and its Add dialog.
   bool AddFeedRequested = false;
   int RedirectPanelFirstWidth = 0;

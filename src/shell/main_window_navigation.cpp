@@ -74,7 +74,6 @@ void TMainForm::sbrefreshClick() {
   if (!wb) return;
   if (Settings.ClearCacheOnRefresh) ClearTemporaryInternetFiles();
   wb->Navigate(e3.get_text());
-  wb->SetUserAgent(CurrentUserAgent);
   wb->GrabFocus();
 }
 

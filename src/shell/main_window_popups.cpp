@@ -24,9 +24,8 @@ void TMainForm::wbNewWindow2(TWebBrowser& sender, const std::string&, TWebBrowse
   if (!Settings.PopupsAllowed) {
     ForgetCatcher();
     catcher_window_ = std::make_unique<Gtk::OffscreenWindow>();
-    catcher_ = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    catcher_ = app_.NewBrowser(BrowserPurpose::kPopupCatcher);
     catcher_->SetSilent(true);
-    catcher_->SetUserAgent(CurrentUserAgent);
     catcher_->OnBeforeNavigate = [this](TWebBrowser& s, const std::string& u, bool& c) {
       WBBeforeNavigate2(s, u, c);
     };
@@ -118,7 +117,7 @@ void TMainForm::BuildSidePanel() {
 
 TWebBrowser& TMainForm::MakeSideBrowser() {
   if (!wbr_) {
-    wbr_ = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    wbr_ = app_.NewBrowser(BrowserPurpose::kSidePanel);
     wbr_->SetSilent(true);
     dxpanel.pack_start(*Glib::wrap(wbr_->Widget()), Gtk::PACK_EXPAND_WIDGET);
     wbr_->OnNewWindow = [this](TWebBrowser& s, const std::string&, TWebBrowser*& w, bool& c) {
@@ -157,7 +156,6 @@ void TMainForm::RedirectSteps(const std::string& uri) {
   }
   pcaption.set_text("Redirect from " + uri);
   side.Navigate(uri);
-  side.SetUserAgent(CurrentUserAgent);
 }
 
 void TMainForm::RedirecttoNewWindow1Click() {

@@ -1,5 +1,6 @@
 // The tabs, each a page with its browser, the toolbar that serves the
 // active one, and the tab commands.
+#include "app/app.h"
 #include "common/text.h"
 #include "platform/error_report.h"
 #include "platform/main_loop.h"
@@ -116,7 +117,7 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     Tab& tab = AddTab(nbook.ActivePageIndex() + 1);
     page = tab.sheet.get();
     page->SetCaption(caption);
-    tab.browser = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    tab.browser = app_.NewBrowser(BrowserPurpose::kTab);
     page->pack_start(*Glib::wrap(tab.browser->Widget()), Gtk::PACK_EXPAND_WIDGET);
     tab.browser->SetSilent(true);
     tab.browser->SetVisible(true);
@@ -126,7 +127,6 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     WireTab(*tab.browser);
     nbook.SetActivePage(page);
     page->SetCaption(tab.browser->LocationURL());
-    tab.browser->SetUserAgent(CurrentUserAgent);
     if (!TrimBlanks(address).empty()) tab.browser->Navigate(address);
   });
   if (!made) {
@@ -156,8 +156,6 @@ void TMainForm::nbookChange() {
   });
   if (!browser) return;
   CurrentPageTitle = browser->TabTitle;
-  // An agent chosen while another tab was active reaches this one too.
-  browser->SetUserAgent(CurrentUserAgent);
   ProcessPendingEvents();
   // Another tab's address replaces whatever was typed for this one.
   address_typed_ = false;
@@ -209,9 +207,8 @@ TWebBrowser& TMainForm::StagingBrowser() {
     // Off screen and never shown: only its document is used.
     wb666_window_ = std::make_unique<Gtk::OffscreenWindow>();
     wb666_window_->set_default_size(800, 600);
-    wb666_ = std::make_unique<TWebBrowser>(services_.engine->NewBackend());
+    wb666_ = app_.NewBrowser(BrowserPurpose::kStaging);
     wb666_->SetSilent(true);
-    wb666_->SetUserAgent(CurrentUserAgent);
     wb666_window_->add(*Glib::wrap(wb666_->Widget()));
     wb666_window_->show_all();
   }
