@@ -120,15 +120,17 @@ class Observable {
   const T& Get() const { return value_; }
   operator const T&() const { return value_; }
 
-  // Answers whether the value changed; Changed has run by then.
-  bool Set(T value) {
+  // Answers whether the value changed; Changed has run by then. The value
+  // is taken by reference: a by-value parameter moved on into Set makes
+  // g++ 12 at -O2 warn that the moved string may be uninitialized.
+  bool Set(const T& value) {
     if (value == value_) return false;
-    value_ = std::move(value);
+    value_ = value;
     Changed.Emit(value_);
     return true;
   }
-  Observable& operator=(T value) {
-    Set(std::move(value));
+  Observable& operator=(const T& value) {
+    Set(value);
     return *this;
   }
 
