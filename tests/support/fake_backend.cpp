@@ -331,4 +331,8 @@ void FakeBackend::HoverLink(const std::string& uri) {
   if (events()) events()->StatusTextChanged(uri);
 }
 
+void FakeBackend::ReportProgress(int percent) {
+  if (events()) events()->ProgressChanged(percent, 100);
+}
+
 }  // namespace orv::test

@@ -95,6 +95,9 @@ class FakeBackend final : public BrowserBackend {
   std::string selection;
   // Fires a status text change as the engine does when the pointer is on a link.
   void HoverLink(const std::string& uri);
+  // Reports the load's estimated progress, as the engine does while data
+  // arrives.
+  void ReportProgress(int percent);
   // The page runs window.open(uri): the window, if one is given, loads it.
   // Answers whether a window was given.
   bool OpenWindow(const std::string& uri);

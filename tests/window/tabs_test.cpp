@@ -141,6 +141,7 @@ TEST_F(TabsTest, TheToolbarFollowsTheActiveTabWithoutThePeriodicCheck) {
   const std::string caption = Main().get_title();
   Main().BrowserOf(*Strip().Pages(1))->Navigate("https://secure.test/again");
   ASSERT_TRUE(Pump([&] { return engine(1).IsLoading(); }));
+  engine(1).ReportProgress(40);
   engine(1).HoverLink("http://hovered.test/");
   EXPECT_EQ(Main().e3.get_text(), "http://first.test/");
   EXPECT_TRUE(idle());
@@ -156,7 +157,8 @@ TEST_F(TabsTest, TheToolbarFollowsTheActiveTabWithoutThePeriodicCheck) {
   EXPECT_EQ(Main().e3.get_text(), "http://home.test/");
   Main().FirstBrowser()->Navigate("http://slow.test/");
   ASSERT_TRUE(Pump([&] { return engine(0).IsLoading(); }));
-  EXPECT_EQ(Main().e3.Position(), 10);
+  engine(0).ReportProgress(40);
+  EXPECT_EQ(Main().e3.Position(), 40);
   EXPECT_TRUE(Main().sbstop.get_visible());
   EXPECT_FALSE(Main().sbrefresh.get_visible());
   engine(0).HoverLink("http://hovered.test/");
