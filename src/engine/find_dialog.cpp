@@ -7,8 +7,7 @@
 
 namespace orv {
 
-FindDialog::FindDialog(TWebBrowser& browser)
-    : browser_(browser), self_(std::make_shared<FindDialog*>(this)) {
+FindDialog::FindDialog(TWebBrowser& browser) : browser_(browser) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "Find");
@@ -71,7 +70,7 @@ FindDialog::FindDialog(TWebBrowser& browser)
 }
 
 FindDialog::~FindDialog() {
-  *self_ = nullptr;
+  alive_.Revoke();
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -111,14 +110,12 @@ void FindDialog::FindNext() {
   request.match_case = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(match_case_));
   request.whole_word = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(whole_word_));
   request.backwards = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(up_));
-  std::weak_ptr<FindDialog*> weak = self_;
   const std::string text = request.text;
-  browser_.Backend().FindText(request, [weak, text](bool found) {
-    auto alive = weak.lock();
-    if (!alive || !*alive) return;
+  browser_.Backend().FindText(request, [this, alive = alive_.Watch(), text](bool found) {
+    if (!alive) return;
     // Plain text: what the user typed is never read as markup.
     const std::string status = found ? "Found" : "Cannot find \"" + text + "\"";
-    gtk_label_set_text(GTK_LABEL((*alive)->status_), status.c_str());
+    gtk_label_set_text(GTK_LABEL(status_), status.c_str());
   });
 }
 

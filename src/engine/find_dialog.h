@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "common/alive_guard.h"
+
 namespace orv {
 
 class TWebBrowser;
@@ -44,8 +46,8 @@ class FindDialog {
   GtkWidget* up_;
   GtkWidget* down_;
   GtkWidget* status_;
-  // Answers that arrive after the dialog is gone find this cleared.
-  std::shared_ptr<FindDialog*> self_;
+  // Answers that arrive after the dialog is gone find it gone.
+  AliveGuard alive_;
 };
 
 }  // namespace orv

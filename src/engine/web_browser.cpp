@@ -27,8 +27,7 @@ void PackView(GtkWidget* container, GtkWidget* view) {
 }
 }  // namespace
 
-TWebBrowser::TWebBrowser(std::unique_ptr<BrowserBackend> backend)
-    : backend_(std::move(backend)), self_(std::make_shared<TWebBrowser*>(this)) {
+TWebBrowser::TWebBrowser(std::unique_ptr<BrowserBackend> backend) : backend_(std::move(backend)) {
   // A box of our own around the engine's widget: the owner places this one,
   // and the engine may replace its view inside without the owner noticing.
   container_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -38,7 +37,7 @@ TWebBrowser::TWebBrowser(std::unique_ptr<BrowserBackend> backend)
 }
 
 TWebBrowser::~TWebBrowser() {
-  *self_ = nullptr;
+  alive_.Revoke();
   find_dialog_.reset();
   source_window_.reset();
   preview_.reset();
@@ -271,11 +270,10 @@ SourceWindow& TWebBrowser::ShowSource() {
 }
 
 void TWebBrowser::Print(const PrintJob& job, PrintCallback done) {
-  std::weak_ptr<TWebBrowser*> weak = self_;
-  backend_->Print(job, [weak, done](PrintOutcome outcome, const std::string& error) {
-    auto alive = weak.lock();
-    if (alive && *alive && done) RunReported([&] { done(outcome, error); });
-  });
+  backend_->Print(job,
+                  [alive = alive_.Watch(), done](PrintOutcome outcome, const std::string& error) {
+                    if (alive && done) RunReported([&] { done(outcome, error); });
+                  });
 }
 
 void TWebBrowser::PrintPreview(EngineService& engine) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/alive_guard.h"
 #include "engine/browser_backend.h"
 #include "engine/edit_commands.h"
 #include "platform/error_report.h"
@@ -206,8 +207,8 @@ class TWebBrowser : private BackendEvents {
   std::unique_ptr<SourceWindow> source_window_;
   std::unique_ptr<PrintPreviewWindow> preview_;
   // Answers of the engine that arrive after this browser is gone find it
-  // cleared.
-  std::shared_ptr<TWebBrowser*> self_;
+  // gone.
+  AliveGuard alive_;
   std::string user_agent_;
   bool silent_ = false;
 };

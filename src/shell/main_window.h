@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/alive_guard.h"
 #include "common/color_dialog_state.h"
 #include "common/observable.h"
 #include "engine/web_browser.h"
@@ -434,7 +435,7 @@ class TMainForm : public Gtk::Window {
   std::map<std::string, int> site_icons_;
   std::set<std::string> site_icons_fetching_;
   // Answers that arrive after the window is gone find this expired.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  AliveGuard alive_;
   int status_ = kStatusNormal;
   WindowGeometry restored_;
 };

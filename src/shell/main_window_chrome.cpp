@@ -273,28 +273,28 @@ void TMainForm::LoadSiteIcon(TWebBrowser& browser) {
   }
   // One request for each icon address a run, however often titles change.
   if (!site_icons_fetching_.insert(address).second) return;
-  std::weak_ptr<bool> alive = alive_;
-  services_.http->Fetch(
-      address, FetchLimits{}, [this, alive, address](std::optional<std::string> body) {
-        if (alive.expired()) return;
-        site_icons_fetching_.erase(address);
-        int image = 0;
-        if (body) {
-          RunGuarded([&] {
-            auto loader = Gdk::PixbufLoader::create();
-            loader->write(reinterpret_cast<const guint8*>(body->data()), body->size());
-            loader->close();
-            Glib::RefPtr<Gdk::Pixbuf> icon = loader->get_pixbuf();
-            if (!icon) return;
-            if (icon->get_width() != 16 || icon->get_height() != 16) {
-              icon = icon->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
-            }
-            image = nbook.AddImage(icon);
-          });
-        }
-        site_icons_[address] = image;
-        if (image > 0) ShowSiteIcon(address, image);
-      });
+  services_.http->Fetch(address, FetchLimits{},
+                        [this, alive = alive_.Watch(), address](std::optional<std::string> body) {
+                          if (!alive) return;
+                          site_icons_fetching_.erase(address);
+                          int image = 0;
+                          if (body) {
+                            RunGuarded([&] {
+                              auto loader = Gdk::PixbufLoader::create();
+                              loader->write(reinterpret_cast<const guint8*>(body->data()),
+                                            body->size());
+                              loader->close();
+                              Glib::RefPtr<Gdk::Pixbuf> icon = loader->get_pixbuf();
+                              if (!icon) return;
+                              if (icon->get_width() != 16 || icon->get_height() != 16) {
+                                icon = icon->scale_simple(16, 16, Gdk::INTERP_BILINEAR);
+                              }
+                              image = nbook.AddImage(icon);
+                            });
+                          }
+                          site_icons_[address] = image;
+                          if (image > 0) ShowSiteIcon(address, image);
+                        });
 }
 
 void TMainForm::ShowSiteIcon(const std::string& address, int image) {

@@ -212,14 +212,13 @@ void AccessibleTextInit(AtkTextIface* iface) {
 class TGaugeEdit::Clipboard : public GaugeClipboard {
  public:
   explicit Clipboard(Gtk::Widget& owner) : owner_(owner) {}
-  ~Clipboard() override { *alive_ = false; }
 
   bool HasText() override { return Get()->wait_is_text_available(); }
   void RequestText(std::function<void(const std::string&)> done) override {
-    auto alive = alive_;
-    Get()->request_text([alive, done = std::move(done)](const Glib::ustring& text) {
-      if (*alive && !text.empty()) done(text.raw());
-    });
+    Get()->request_text(
+        [alive = alive_.Watch(), done = std::move(done)](const Glib::ustring& text) {
+          if (alive && !text.empty()) done(text.raw());
+        });
   }
   void SetText(const std::string& text) override { Get()->set_text(text); }
 
@@ -229,7 +228,7 @@ class TGaugeEdit::Clipboard : public GaugeClipboard {
   }
 
   Gtk::Widget& owner_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  AliveGuard alive_;
 };
 
 TGaugeEdit::TGaugeEdit()
@@ -270,7 +269,7 @@ TGaugeEdit::TGaugeEdit()
 }
 
 TGaugeEdit::~TGaugeEdit() {
-  *alive_ = false;
+  alive_.Revoke();
   StopBlink();
   model_.OnChange = nullptr;
   model_.OnCaretMoved = nullptr;
@@ -410,10 +409,9 @@ void TGaugeEdit::OfferPrimary() {
 
 void TGaugeEdit::PastePrimaryAt(int x) {
   model_.SetCaret(model_.CharAt(x));
-  auto alive = alive_;
   Gtk::Clipboard::get_for_display(get_display(), GDK_SELECTION_PRIMARY)
-      ->request_text([this, alive](const Glib::ustring& text) {
-        if (*alive && !text.empty()) model_.PasteText(text.raw());
+      ->request_text([this, alive = alive_.Watch()](const Glib::ustring& text) {
+        if (alive && !text.empty()) model_.PasteText(text.raw());
       });
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/alive_guard.h"
 #include "widgets/gauge_edit.h"
 
 namespace orv {
@@ -170,7 +171,7 @@ class TGaugeEdit : public Gtk::DrawingArea {
   bool menu_up_ = false;
   std::string offered_primary_;
   // Answers from the clipboard that arrive after the field is gone find this false.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  AliveGuard alive_;
 };
 
 }  // namespace orv
