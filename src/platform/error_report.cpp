@@ -48,4 +48,11 @@ void ReportErrorText(const std::string& text) noexcept {
   std::fprintf(stderr, "orvindel: %s\n", text.c_str());
 }
 
+void LogSwallowedException() noexcept {
+  try {
+    g_debug("a guarded step failed and was passed over: %s", CurrentExceptionText().c_str());
+  } catch (...) {
+  }
+}
+
 }  // namespace orv

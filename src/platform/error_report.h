@@ -33,14 +33,19 @@ void RunReported(F&& step) noexcept {
   }
 }
 
-// A guard: runs `step` and swallows whatever it throws. Answers whether the
-// step completed.
+// Notes a failure that a guard swallowed in the debug log (G_MESSAGES_DEBUG),
+// so that a swallowed fault can still be found. Never throws.
+void LogSwallowedException() noexcept;
+
+// A guard: runs `step` and swallows whatever it throws, noting it in the
+// debug log. Answers whether the step completed.
 template <typename F>
 bool RunGuarded(F&& step) noexcept {
   try {
     step();
     return true;
   } catch (...) {
+    LogSwallowedException();
     return false;
   }
 }
