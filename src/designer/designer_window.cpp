@@ -127,6 +127,9 @@ Tfdesigner::Tfdesigner(App& app, Services& services)
     : SecondaryWindow(app, services, "Tfdesigner", kCaption), root(Gtk::ORIENTATION_VERTICAL) {
   set_default_size(kWidth, kHeight);
   set_resizable(true);
+  // Escape belongs to the page being edited; only Exit and the close box
+  // close the designer.
+  SetEscapeRule(EscapeRule::kNever);
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
@@ -396,16 +399,7 @@ void Tfdesigner::ExitClick() {
   if (Showing() && FormCloseQuery()) EndModal(ModalResult::kOk);
 }
 
-bool Tfdesigner::on_delete_event(GdkEventAny*) {
-  ExitClick();
-  return true;
-}
-
-bool Tfdesigner::on_key_press_event(GdkEventKey* event) {
-  // Escape belongs to the page being edited; only Exit and the close box
-  // close the designer.
-  return Gtk::Window::on_key_press_event(event);
-}
+void Tfdesigner::CloseRequested(CloseCause) { ExitClick(); }
 
 std::optional<std::string> Tfdesigner::AskAddress(const std::string& command) {
   const bool image = AsciiLower(command) == "insertimage";

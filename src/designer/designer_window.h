@@ -74,8 +74,7 @@ class Tfdesigner : public SecondaryWindow, private EditCommandHost {
 
   void BeforeShow() override;
   void AfterShow() override;
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void CloseRequested(CloseCause cause) override;
 
   std::optional<std::string> AskAddress(const std::string& command) override;
   std::string AskSavePath(const std::string& uri) override;

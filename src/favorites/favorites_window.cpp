@@ -42,6 +42,7 @@ Tffavorit::Tffavorit(App& app, Services& services)
   FavoritesFolder = TFavoritesMenu::DefaultFolder();
   set_default_size(685, 591);
   set_keep_above(true);
+  SetEscapeRule(EscapeRule::kAlways);
   set_transient_for(app.MainForm());
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
 
@@ -118,11 +119,7 @@ Tffavorit::Tffavorit(App& app, Services& services)
   });
 }
 
-Tffavorit::~Tffavorit() {
-  ForgetDeferred(this);
-  menu_.reset();
-  retired_menus_.clear();
-}
+Tffavorit::~Tffavorit() { menu_.reset(); }
 
 std::string Tffavorit::FilePath() const {
   return const_cast<Tffavorit*>(this)->services().folders.OrvindelDir() + kFavoritesFile;
@@ -225,20 +222,11 @@ void Tffavorit::FormActivate() {
 }
 
 void Tffavorit::RetireMenu() {
-  if (main_menu_) {
-    root.remove(*main_menu_);
-    retired_bars_.push_back(std::move(main_menu_));
-  }
-  if (menu_) retired_menus_.push_back(std::move(menu_));
-  // Freed once the menu's own handler (a chosen item) has returned.
-  if (!free_retired_queued_ && (!retired_bars_.empty() || !retired_menus_.empty())) {
-    free_retired_queued_ = true;
-    RunWhenUnwound(this, [this] {
-      free_retired_queued_ = false;
-      retired_menus_.clear();
-      retired_bars_.clear();
-    });
-  }
+  if (main_menu_) root.remove(*main_menu_);
+  // Freed once the menu's own handler (a chosen item) has returned: the
+  // menu before the bar its items sit in.
+  DeleteWhenUnwound(std::move(menu_));
+  DeleteWhenUnwound(std::move(main_menu_));
 }
 
 void Tffavorit::FormCloseQuery() {
@@ -336,17 +324,6 @@ bool Tffavorit::TabelaButtonPress(GdkEventButton* event) {
   return false;
 }
 
-bool Tffavorit::on_delete_event(GdkEventAny*) {
-  RunReported([&] { Close(); });
-  return true;
-}
-
-bool Tffavorit::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_Escape) {
-    RunReported([&] { Close(); });
-    return true;
-  }
-  return Gtk::Window::on_key_press_event(event);
-}
+void Tffavorit::CloseRequested(CloseCause) { Close(); }
 
 }  // namespace orv

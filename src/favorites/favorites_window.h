@@ -84,15 +84,11 @@ class Tffavorit : public SecondaryWindow {
   // Fills the table from the program's favorites.
   void ShowFavorites();
   void Close();
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void CloseRequested(CloseCause cause) override;
   bool TabelaButtonPress(GdkEventButton* event);
 
   std::unique_ptr<Gtk::MenuBar> main_menu_;
   std::unique_ptr<TFavoritesMenu> menu_;
-  std::vector<std::unique_ptr<TFavoritesMenu>> retired_menus_;
-  std::vector<std::unique_ptr<Gtk::MenuBar>> retired_bars_;
-  bool free_retired_queued_ = false;
   // Set once this run has read (or found no) 2favlist.ovf: before that the
   // window holds nothing the file lacks, and writing would empty the file.
   bool loaded_ = false;

@@ -29,6 +29,7 @@ Tfmanage::Tfmanage(App& app, Services& services)
       feeds_(app.Model().Feeds) {
   set_default_size(723, 461);
   set_resizable(false);
+  SetEscapeRule(EscapeRule::kAlways);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_position(Gtk::WIN_POS_CENTER);
 
@@ -122,22 +123,13 @@ int Tfmanage::SelectedIndex() const { return SelectedRow(tabela); }
 
 void Tfmanage::Select(int index) { SelectRow(tabela, index); }
 
-void Tfmanage::ShowModal(Gtk::Window* parent) {
-  if (showing_) return;
-  showing_ = true;
-  if (parent) set_transient_for(*parent);
-  set_modal(true);
-  present();
+void Tfmanage::AfterShow() {
   RunReported([&] { FormActivate(); });
-  WaitUntil([this] { return !showing_; });
-  set_modal(false);
-  hide();
-  showing_ = false;
 }
 
 void Tfmanage::Close() {
-  showing_ = false;
   hide();
+  EndModal(ModalResult::kCancel);
 }
 
 void Tfmanage::FormActivate() {
@@ -197,18 +189,14 @@ void Tfmanage::BitBtn1Click() {
   Close();
 }
 
-bool Tfmanage::on_delete_event(GdkEventAny*) {
-  // The close box keeps the changes in memory only.
-  Close();
-  return true;
-}
-
-bool Tfmanage::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_Escape) {
-    RunReported([&] { BitBtn1Click(); });
-    return true;
+void Tfmanage::CloseRequested(CloseCause cause) {
+  // Escape is the Close button, which saves; the close box keeps the
+  // changes in memory only.
+  if (cause == CloseCause::kEscape) {
+    BitBtn1Click();
+  } else {
+    Close();
   }
-  return Gtk::Window::on_key_press_event(event);
 }
 
 }  // namespace orv

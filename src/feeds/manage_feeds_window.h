@@ -19,10 +19,6 @@ class Tfmanage : public SecondaryWindow {
 
   // At start-up: the obsolete rss.ovf goes, 2rss.ovf is read.
   void FormCreate();
-  // Shows the window over `parent` and waits, the other windows still
-  // answering, until it closes.
-  void ShowModal(Gtk::Window* parent);
-  bool Showing() const { return showing_; }
 
   // Handlers.
   void FormActivate();
@@ -58,12 +54,11 @@ class Tfmanage : public SecondaryWindow {
   // Shows the program's feed list in the table.
   void ShowFeeds();
   void Close();
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void AfterShow() override;
+  void CloseRequested(CloseCause cause) override;
 
   ObservableList<ListEntry>& feeds_;
   Connection feeds_changed_;
-  bool showing_ = false;
   // The last read of 2rss.ovf failed: keep a copy before replacing it.
   bool keep_damaged_ = false;
 };

@@ -12,6 +12,7 @@
 #include "engine/document_commands.h"
 #include "feeds/feed_list.h"
 #include "feeds/manage_feeds_window.h"
+#include "platform/deferred.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
 #include "platform/http_service.h"
@@ -102,6 +103,8 @@ Tfrss::Tfrss(App& app, Services& services)
       bottom(Gtk::ORIENTATION_HORIZONTAL) {
   set_default_size(889, 623);
   set_position(Gtk::WIN_POS_CENTER);
+  // Escape is the Close button, even on a reader shown without waiting.
+  SetEscapeRule(EscapeRule::kAlways);
 
   cbfeeds.set_size_request(220, -1);
   top.pack_start(cbfeeds, Gtk::PACK_SHRINK);
@@ -150,12 +153,9 @@ Tfrss::~Tfrss() {
   wbrss_.reset();
 }
 
-void Tfrss::ShowModal() {
-  if (showing_) return;
-  showing_ = true;
-  set_transient_for(app().MainForm());
-  set_modal(true);
-  present();
+void Tfrss::ShowModal() { SecondaryWindow::ShowModal(&app().MainForm()); }
+
+void Tfrss::AfterShow() {
   timer_ = Glib::signal_timeout().connect(
       [this] {
         TimerTimer();
@@ -163,10 +163,6 @@ void Tfrss::ShowModal() {
       },
       125);
   RunReported([&] { FormActivate(); });
-  WaitUntil([this] { return !showing_; });
-  // Handlers that ran inside this wait are done now: a browser they used
-  // can go.
-  retired_.clear();
 }
 
 void Tfrss::ApplyTransparency() { set_opacity(AlphaBlend ? AlphaBlendValue / 255.0 : 1.0); }
@@ -183,7 +179,7 @@ void Tfrss::FormActivate() {
   // 3. A browser of its own for this opening.
   if (wbrss_) {
     wbarea.remove(*Glib::wrap(wbrss_->Widget()));
-    retired_.push_back(std::move(wbrss_));
+    DeleteWhenUnwound(std::move(wbrss_));
   }
   wbrss_ = app().NewBrowser(BrowserPurpose::kReader);
   wbrss_->SetSilent(true);
@@ -208,7 +204,7 @@ void Tfrss::FormActivate() {
     filling_ = false;
     RunReported([&] { SpeedButton3Click(); });
   }
-  if (!showing_ && !get_visible()) return;
+  if (!Showing() && !get_visible()) return;
   // 8.
   AlphaBlendValue = main.Settings.Transparency;
   // 9.
@@ -384,9 +380,8 @@ void Tfrss::BitBtn1Click() {
   ReaderClosing = true;
   FormCloseQuery();
   timer_.disconnect();
-  set_modal(false);
   hide();
-  showing_ = false;
+  EndModal(ModalResult::kCancel);
 }
 
 void Tfrss::FormCloseQuery() {
@@ -401,9 +396,8 @@ void Tfrss::FormCloseQuery() {
   digest_path_.clear();
   if (wbrss_) {
     wbarea.remove(*Glib::wrap(wbrss_->Widget()));
-    // A handler further up may still be using it; it goes when the reader's
-    // wait has ended.
-    retired_.push_back(std::move(wbrss_));
+    // A handler further up may still be using it.
+    DeleteWhenUnwound(std::move(wbrss_));
   }
 }
 
@@ -422,17 +416,6 @@ void Tfrss::TimerTimer() {
   if (pb_position_ <= 0) pb.hide();
 }
 
-bool Tfrss::on_delete_event(GdkEventAny*) {
-  RunReported([&] { BitBtn1Click(); });
-  return true;
-}
-
-bool Tfrss::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_Escape) {
-    RunReported([&] { BitBtn1Click(); });
-    return true;
-  }
-  return Gtk::Window::on_key_press_event(event);
-}
+void Tfrss::CloseRequested(CloseCause) { BitBtn1Click(); }
 
 }  // namespace orv

@@ -33,7 +33,6 @@ class Tfrss : public SecondaryWindow {
   // Shows the reader over the main window and waits, the windows still
   // answering, until it closes. Every opening runs FormActivate.
   void ShowModal();
-  bool Showing() const { return showing_; }
 
   // Downloads the feed at `url` into `destination` and reads it as it
   // arrives. Throws FeedError with the text the user is shown when the feed
@@ -84,16 +83,13 @@ class Tfrss : public SecondaryWindow {
   // Writes `lines` as a new digest, shows it and lets the last one go.
   void ShowDigest(const DigestLines& lines);
   void DropDigest();
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void AfterShow() override;
+  void CloseRequested(CloseCause cause) override;
 
   std::unique_ptr<TWebBrowser> wbrss_;
-  // Browsers of earlier openings, freed once no handler can be using them.
-  std::vector<std::unique_ptr<TWebBrowser>> retired_;
   int pb_position_ = 0;
   std::string digest_path_;
   sigc::connection timer_;
-  bool showing_ = false;
   // Set while the selector is filled from code, which must not select.
   bool filling_ = false;
   // Grows with every refresh and every close: a refresh that finds it

@@ -38,6 +38,7 @@ Tfgoogle::Tfgoogle(App& app, Services& services)
   set_keep_above(true);
   set_modal(true);
   set_transient_for(app.MainForm());
+  SetEscapeRule(EscapeRule::kAlways);
   set_skip_taskbar_hint(true);
 
   labeltext.set_halign(Gtk::ALIGN_START);
@@ -133,19 +134,10 @@ void Tfgoogle::Close() {
   if (can_close) hide();
 }
 
-bool Tfgoogle::on_delete_event(GdkEventAny*) {
-  // The window lives as long as the program: closing only hides it.
-  RunReported([this] { Close(); });
-  return true;
-}
-
-bool Tfgoogle::on_key_press_event(GdkEventKey* event) {
-  // "Close" is the window's cancel button.
-  if (event->keyval == GDK_KEY_Escape) {
-    RunReported([this] { Close(); });
-    return true;
-  }
-  return SecondaryWindow::on_key_press_event(event);
+void Tfgoogle::CloseRequested(CloseCause) {
+  // The window lives as long as the program: closing only hides it, and
+  // Escape is the window's "Close" button.
+  Close();
 }
 
 void Tfgoogle::on_show() {

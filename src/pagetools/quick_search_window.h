@@ -59,8 +59,7 @@ class Tfgoogle : public SecondaryWindow {
   // Selects a list index the way the program does, which is no user change.
   void SelectIndex(int index);
   void SetProgress(int position, int maximum);
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
+  void CloseRequested(CloseCause cause) override;
   void on_show() override;
   void on_hide() override;
 

@@ -20,6 +20,7 @@ Tfinfo1::Tfinfo1(App& app, Services& services)
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_modal(true);
   set_transient_for(app.MainForm());
+  SetEscapeRule(EscapeRule::kAlways);
   set_skip_taskbar_hint(true);
 
   Image1.set_from_icon_name("system-search-symbolic", Gtk::ICON_SIZE_BUTTON);
@@ -49,18 +50,5 @@ void Tfinfo1::ShowHint() {
 }
 
 void Tfinfo1::OKClick() { hide(); }
-
-bool Tfinfo1::on_delete_event(GdkEventAny*) {
-  hide();
-  return true;
-}
-
-bool Tfinfo1::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval == GDK_KEY_Escape) {
-    hide();
-    return true;
-  }
-  return SecondaryWindow::on_key_press_event(event);
-}
 
 }  // namespace orv

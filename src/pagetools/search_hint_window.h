@@ -26,10 +26,6 @@ class Tfinfo1 : public SecondaryWindow {
   Gtk::Label Label4;
   Gtk::ButtonBox buttons;
   Gtk::Button OK;
-
- private:
-  bool on_delete_event(GdkEventAny* event) override;
-  bool on_key_press_event(GdkEventKey* event) override;
 };
 
 }  // namespace orv

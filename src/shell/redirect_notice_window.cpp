@@ -1,7 +1,6 @@
 #include "shell/redirect_notice_window.h"
 
 #include "app/app.h"
-#include "platform/main_loop.h"
 #include "shell/main_window.h"
 
 namespace orv {
@@ -14,6 +13,8 @@ Tfred::Tfred(App& app, Services& services)
   set_skip_taskbar_hint(true);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_NOTIFICATION);
   set_default_size(292, 37);
+  // The notice only tells; the keyboard stays where the user had it.
+  SetTakesFocusWhenShown(false);
   set_size_request(292, 37);
   Panel1.set_name("Panel1");
   auto css = Gtk::CssProvider::create();
@@ -36,22 +37,26 @@ void Tfred::FormActivate() {
       150);
 }
 
-void Tfred::ShowNotice() {
+void Tfred::Place() {
   TMainForm& main = app().MainForm();
   set_transient_for(main);
   int x = 0, y = 0, w = 0, h = 0;
   main.get_position(x, y);
   main.get_size(w, h);
   move(x + (w - 292) / 2, y + (h - 37) / 2);
+}
+
+void Tfred::ShowNotice() {
+  Place();
   FormActivate();
   show();
 }
 
-void Tfred::ShowModalNotice() {
-  set_modal(true);
-  ShowNotice();
-  WaitUntil([this] { return !get_visible(); });
-  set_modal(false);
+void Tfred::ShowModalNotice() { ShowModal(&app().MainForm()); }
+
+void Tfred::BeforeShow() {
+  Place();
+  FormActivate();
 }
 
 void Tfred::Timer1Timer() {
@@ -62,6 +67,7 @@ void Tfred::Timer1Timer() {
     timer_.disconnect();
     counter_ = 0;
     hide();
+    EndModal(ModalResult::kOk);
   }
 }
 

@@ -29,6 +29,9 @@ class Tfred : public SecondaryWindow {
  private:
   void FormActivate();
   void SetAlpha(int alpha);
+  // Centres the notice on the main window.
+  void Place();
+  void BeforeShow() override;
 
   sigc::connection timer_;
   int counter_ = 0;

@@ -1,5 +1,6 @@
 #include "ui/secondary_window.h"
 
+#include "platform/error_report.h"
 #include "platform/main_loop.h"
 
 namespace orv {
@@ -11,13 +12,19 @@ ModalResult SecondaryWindow::ShowModal(Gtk::Window* parent) {
   if (parent) set_transient_for(*parent);
   set_modal(true);
   BeforeShow();
-  present();
+  if (takes_focus_) {
+    present();
+  } else {
+    show();
+  }
   AfterShow();
   WaitUntil([this] { return result_.has_value(); });
   hide();
   set_modal(false);
   showing_ = false;
-  return result_.value_or(ModalResult::kCancel);
+  const ModalResult result = result_.value_or(ModalResult::kCancel);
+  result_.reset();
+  return result;
 }
 
 void SecondaryWindow::FixedDialog() {
@@ -31,15 +38,24 @@ void SecondaryWindow::EndModal(ModalResult result) {
   if (showing_) result_ = result;
 }
 
-bool SecondaryWindow::on_delete_event(GdkEventAny* event) {
-  if (!showing_) return Gtk::Window::on_delete_event(event);
-  EndModal(ModalResult::kCancel);
+void SecondaryWindow::CloseRequested(CloseCause) {
+  if (showing_) {
+    EndModal(ModalResult::kCancel);
+  } else {
+    hide();
+  }
+}
+
+bool SecondaryWindow::on_delete_event(GdkEventAny*) {
+  RunReported([&] { CloseRequested(CloseCause::kCloseBox); });
   return true;
 }
 
 bool SecondaryWindow::on_key_press_event(GdkEventKey* event) {
-  if (showing_ && event->keyval == GDK_KEY_Escape) {
-    EndModal(ModalResult::kCancel);
+  const bool escape_closes =
+      escape_rule_ == EscapeRule::kAlways || (escape_rule_ == EscapeRule::kWhileModal && showing_);
+  if (event->keyval == GDK_KEY_Escape && escape_closes) {
+    RunReported([&] { CloseRequested(CloseCause::kEscape); });
     return true;
   }
   return Gtk::Window::on_key_press_event(event);

@@ -246,6 +246,38 @@ TEST_F(FeedsTest, CloseWritesTheListTheCloseBoxDoesNot) {
   EXPECT_EQ(ParseListFile(ReadFile(path)).entries, (ListEntries{{"Added", 0, {"http://added/"}}}));
 }
 
+TEST_F(FeedsTest, EscapeIsTheCloseButtonOfManageFeedsAndOfTheReader) {
+  WriteFeeds({{"Kept", 0, {"http://kept/"}}});
+  StartApp();
+  const std::string path = OrvindelDir() + "2rss.ovf";
+  Manage().Select(0);
+  Manage().SB2Click();
+  {
+    // Escape saves, as Close does; the close box would not.
+    Autopilot pilot(
+        {{[&] { return Manage().Showing(); }, [&] { PressKey(Manage(), GDK_KEY_Escape); }}});
+    Manage().ShowModal(&Main());
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_FALSE(Manage().get_visible());
+  EXPECT_TRUE(ParseListFile(ReadFile(path)).entries.empty());
+  {
+    Autopilot pilot(
+        {{[&] { return Reader().Showing(); }, [&] { PressKey(Reader(), GDK_KEY_Escape); }}});
+    Reader().ShowModal();
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_FALSE(Reader().get_visible());
+  EXPECT_TRUE(Reader().ReaderClosing);
+  // A second opening works as the first: the first showing has fully ended.
+  {
+    Autopilot pilot({{[&] { return Reader().Showing(); }, [&] { Reader().close(); }}});
+    Reader().ShowModal();
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_FALSE(Reader().get_visible());
+}
+
 TEST_F(FeedsTest, RemoveMoveAndEditActOnTheSelection) {
   WriteFeeds({{"A", 0, {"a"}}, {"B", 0, {"b"}}, {"C", 0, {"c"}}});
   StartApp();
