@@ -151,6 +151,9 @@ void Tfmanage::SB2Click() {
   const int index = SelectedIndex();
   if (index < 0) return;
   feeds_.Erase(index);
+  // Nothing stays selected, whatever the table did with its cursor: a second
+  // click must not remove a feed the user never chose.
+  Select(-1);
 }
 
 void Tfmanage::Move(int to_offset) {

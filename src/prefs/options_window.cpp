@@ -200,17 +200,20 @@ void Tfoptions::sbjezikClick() {
 
 void Tfoptions::cb4Click() { app().MainForm().deleterefreshClick(); }
 
+bool Tfoptions::RefusedAgent(const std::string& agent) {
+  // A line break would let the text add headers of its own to every
+  // request, and in the list file it would become two entries: such an
+  // agent is refused wherever it is typed.
+  if (agent.find_first_of("\r\n") == std::string::npos) return false;
+  services().dialogs->MessageBox(this, "A user agent cannot contain a line break; it was not set.",
+                                 "Orvindel", MsgButtons::kOk, MsgIcon::kWarning, MsgResult::kOk);
+  return true;
+}
+
 void Tfoptions::UseAgent(const std::string& agent) {
   TMainForm& main = app().MainForm();
   TWebBrowser* wb = main.GetCurrentWB();
-  // A line break would let the text add headers of its own to every
-  // request: such an agent is refused.
-  if (agent.find_first_of("\r\n") != std::string::npos) {
-    services().dialogs->MessageBox(this,
-                                   "A user agent cannot contain a line break; it was not set.",
-                                   "Orvindel", MsgButtons::kOk, MsgIcon::kWarning, MsgResult::kOk);
-    return;
-  }
+  if (RefusedAgent(agent)) return;
   // Every browser of the program follows the current agent, this tab's too.
   main.CurrentUserAgent = agent;
   L5.set_text(wb ? wb->UserAgent() : agent);
@@ -228,6 +231,7 @@ void Tfoptions::sbset2Click() {
 
 void Tfoptions::SpeedButton4Click() {
   if (auto text = app().faddstring().Execute(this, "Add new user agent string", "")) {
+    if (RefusedAgent(*text)) return;
     std::vector<std::string> agents = user_agents_.Items();
     agents.push_back(*text);
     StoreAgents(std::move(agents));
@@ -254,6 +258,7 @@ void Tfoptions::sbeditClick() {
   const auto edited = user_agents_.IdAt(selected);
   if (auto text =
           app().faddstring().Execute(this, "Edit user agent string", user_agents_[selected])) {
+    if (RefusedAgent(*text)) return;
     const int now = user_agents_.IndexOf(edited);
     if (now < 0) return;
     std::vector<std::string> agents = user_agents_.Items();

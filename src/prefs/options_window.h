@@ -65,6 +65,8 @@ class Tfoptions : public SecondaryWindow {
   // Makes `agent` the current user agent of the program and of the current
   // tab, and says so.
   void UseAgent(const std::string& agent);
+  // Tells the user and answers true when `agent` cannot be a user agent.
+  bool RefusedAgent(const std::string& agent);
   // Fills `cbx` from the program's list and selects the first entry.
   void FillList();
   // Makes `agents`, sorted, the program's list.

@@ -91,6 +91,9 @@ void TMainForm::BuildToolbar() {
                             nullptr);
   });
   topline.add(gpt);
+  // An event box takes no height from the style sheet: five pixels are asked
+  // for here, so that the double click below can hit the strip.
+  topline.set_size_request(-1, 5);
   // A double click on the strip brings the navigation bar back.
   topline.add_events(Gdk::BUTTON_PRESS_MASK);
   topline.signal_button_press_event().connect([this](GdkEventButton* event) {

@@ -15,10 +15,11 @@ void SetColor(const Cairo::RefPtr<Cairo::Context>& cr, RgbColor c) {
 
 TALScrollingText::TALScrollingText() {
   set_name("TALScrollingText");
-  set_size_request(50, 18);
+  // The ticker strip it fills is 16 pixels high; the widget asks no more.
+  set_size_request(50, 16);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   font_ = get_style_context()->get_font();
-  model_.SetSize(50, 18);
+  model_.SetSize(50, 16);
   Rebuild();
   model_.Restart();
 }

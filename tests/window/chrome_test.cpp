@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "local_server.h"
+#include "platform/main_loop.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_window.h"
 #include "shell/transparent_dialog.h"
@@ -110,6 +111,20 @@ TEST_F(ChromeTest, TheStripStandsInForAHiddenAddressBarAndItsDoubleClickBringsIt
   EXPECT_TRUE(Main().jsand.get_visible());
   EXPECT_FALSE(Main().topline.get_visible());
   EXPECT_EQ(CloseAndReadConfig().ReadInteger("Config", "urlviden", -1), 1);
+}
+
+TEST_F(ChromeTest, TheStripsHaveTheirHeights) {
+  Start();
+  Main().pm2Click();   // the progress strip instead of the address bar
+  Main().ptop.show();  // the ticker strip
+  ASSERT_TRUE(Main().topline.get_visible());
+  ASSERT_TRUE(Main().ptop.get_visible());
+  ProcessPendingEvents();
+  Main().check_resize();
+  PumpIdle();
+  // Five pixels, so that a double click can hit the progress strip.
+  EXPECT_EQ(Main().topline.get_allocated_height(), 5);
+  EXPECT_EQ(Main().ptop.get_allocated_height(), 16);
 }
 
 TEST_F(ChromeTest, SetTransparentPreviewsAndCancelPutsEverythingBack) {

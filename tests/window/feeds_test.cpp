@@ -307,6 +307,18 @@ TEST_F(FeedsTest, RemoveMoveAndEditActOnTheSelection) {
                     }}});
   Manage().SB5Click();
   EXPECT_EQ(Manage().Entries().front(), (ListEntry{"B2", 0, {"b"}}));
+  // Nothing stays selected after a removal: a second click removes nothing.
+  // The row is chosen as a click chooses it, with the cursor, in the window
+  // on the screen.
+  Manage().show();
+  PumpIdle();
+  Manage().tabela.set_cursor(Gtk::TreePath("0"));
+  ASSERT_EQ(Manage().SelectedIndex(), 0);
+  Manage().SB2Click();
+  EXPECT_EQ(Manage().SelectedIndex(), -1);
+  Manage().SB2Click();
+  EXPECT_EQ(names(), "C");
+  Manage().hide();
 }
 
 TEST_F(FeedsTest, AddRssFromAnRssAddressChainsReaderManageFeedsAndAdd) {

@@ -131,6 +131,33 @@ TEST_F(PrefsTest, AddRemoveAndEditTheList) {
   EXPECT_EQ(ListItems().size(), items.size() - 1);
 }
 
+TEST_F(PrefsTest, AnAgentWithALineBreakIsRefusedAtAddAndAtEdit) {
+  Start();
+  const auto before = ListItems();
+  const struct {
+    const char* text;
+    bool edit;
+  } cases[] = {{"Bad\r\nX-Injected: 1", false}, {"Two\nlines", true}, {"Ends\r", true}};
+  for (const auto& c : cases) {
+    const size_t shown = dialogs_.shown.size();
+    Glib::signal_idle().connect_once([this, text = std::string(c.text)] {
+      Tfaddstring& dialog = app_->faddstring();
+      dialog.eadd.set_text(text);
+      dialog.BitBtn1.clicked();
+    });
+    if (c.edit) {
+      Options().cbx.set_active(0);
+      Options().sbeditClick();
+    } else {
+      Options().SpeedButton4Click();
+    }
+    EXPECT_EQ(ListItems(), before) << c.text;
+    ASSERT_EQ(dialogs_.shown.size(), shown + 1) << c.text;
+    EXPECT_EQ(dialogs_.shown.back().text,
+              "A user agent cannot contain a line break; it was not set.");
+  }
+}
+
 TEST_F(PrefsTest, ClosingWritesTheWindowsValuesBackOverTheQuickMenus) {
   Start();
   ASSERT_EQ(Main().Settings.SearchEngine, 1);
