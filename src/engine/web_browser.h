@@ -73,6 +73,8 @@ class TWebBrowser : private BackendEvents {
   void Refresh();
 
   std::string LocationURL() const;
+  // Tells work that waits whether this browser still exists afterwards.
+  AliveGuard::Token Watch() const { return alive_.Watch(); }
   int ReadyState() const;
   bool HasDocument() const;
   // Blocks in the waiting loop until the ready state is complete or the

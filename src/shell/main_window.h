@@ -196,6 +196,9 @@ class TMainForm : public Gtk::Window {
   void go3Click();
   // The address-bar search: the text with the selected engine, waited for.
   void runClick();
+  // Sends `wb` (may be null) to the search for `text`, remembered in
+  // LastSearchAddress, and waits for the page.
+  void Search(TWebBrowser* wb, const std::string& text);
   // Navigates the current tab to the address bar's text.
   void sbrefreshClick();
   // The Refresh button.

@@ -46,27 +46,34 @@ void TMainForm::e3KeyPress() {
 
 void TMainForm::go3Click() {
   address_typed_ = false;
-  if (!GetCurrentWB()) return;
-  const std::string text = e3.get_text();
-  // A local file has no server to ask; searching the web for its path
-  // would never be what the user meant.
-  if (IsLocalFileAddress(text, FileExists) || services_.http->Probe(text)) {
-    // The browser may have changed while the probe waited.
-    if (TWebBrowser* now = GetCurrentWB()) now->Navigate(text);
-    return;
-  }
-  runClick();
-  e3.set_text(LastSearchAddress);
-}
-
-void TMainForm::runClick() {
-  const std::string text = e3.get_text();
-  LastSearchAddress.clear();
-  LastSearchAddress = BuildSearchAddress(SearchEngineInUse(), text);
   TWebBrowser* wb = GetCurrentWB();
   if (!wb) return;
+  const std::string text = e3.get_text();
+  // The check's answer belongs to this text and this tab, whatever the user
+  // does while it waits; a tab closed meanwhile is left alone.
+  const AliveGuard::Token tab = wb->Watch();
+  // A local file has no server to ask; searching the web for its path
+  // would never be what the user meant.
+  const bool exists = IsLocalFileAddress(text, FileExists) || services_.http->Probe(text);
+  if (!tab) return;
+  if (exists) {
+    wb->Navigate(text);
+    return;
+  }
+  const bool shown = wb == GetCurrentWB();
+  Search(wb, text);
+  if (shown && tab && wb == GetCurrentWB()) e3.set_text(LastSearchAddress);
+}
+
+void TMainForm::runClick() { Search(GetCurrentWB(), e3.get_text()); }
+
+void TMainForm::Search(TWebBrowser* wb, const std::string& text) {
+  LastSearchAddress = BuildSearchAddress(SearchEngineInUse(), text);
+  if (!wb) return;
+  const AliveGuard::Token tab = wb->Watch();
   wb->Navigate(LastSearchAddress);
-  wb->WaitUntilComplete();
+  // The tab may be closed while its search loads.
+  WaitUntil([&] { return !tab || wb->ReadyState() == TWebBrowser::kReadyStateComplete; });
 }
 
 void TMainForm::sbrefreshClick() {

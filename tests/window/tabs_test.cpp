@@ -336,6 +336,57 @@ TEST_F(TabsTest, KeysReachTheirCommands) {
   EXPECT_EQ(end - start, 5);
 }
 
+// The address check answers as the test says, after running what the user
+// does while it waits.
+class WaitingHttp final : public HttpService {
+ public:
+  bool Probe(const std::string& text) override {
+    probed.push_back(text);
+    if (meanwhile) meanwhile();
+    return reachable;
+  }
+  void Fetch(const std::string&, const FetchLimits&,
+             std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
+  }
+  std::function<void()> meanwhile;
+  bool reachable = true;
+  std::vector<std::string> probed;
+};
+
+TEST_F(TabsTest, TheAddressCheckAnswersTheTabAndTheTextOfItsEnter) {
+  WaitingHttp http;
+  services_.http = &http;
+  Start();
+  const std::string search =
+      "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + std::string("typed.test");
+  for (const bool reachable : {true, false}) {
+    SCOPED_TRACE(reachable ? "reachable" : "searched");
+    OpenTabs({"http://other.test/"});
+    const int typed_in = Strip().ActivePageIndex();
+    http.reachable = reachable;
+    // The user switches to the first tab while the check waits.
+    http.meanwhile = [&] { Strip().SetActivePageIndex(0); };
+    Main().e3.set_text("typed.test");
+    Main().e3.activate();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(AddressOf(typed_in), reachable ? "http://typed.test" : search);
+    EXPECT_EQ(AddressOf(0), "http://first.test/") << "the tab switched to stays";
+    EXPECT_EQ(std::string(Main().e3.get_text()), "http://first.test/");
+  }
+  // The tab is closed while the check waits: nothing happens anywhere.
+  OpenTabs({"http://closed.test/"});
+  const int pages = Strip().PageCount();
+  web_.log.clear();
+  http.meanwhile = [&] { Main().CloseTabs1Click(); };
+  Main().e3.set_text("typed.test");
+  Main().e3.activate();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Strip().PageCount(), pages - 1);
+  EXPECT_TRUE(web_.log.empty()) << web_.log.front();
+  EXPECT_EQ(AddressOf(0), "http://first.test/");
+}
+
 // The address bar against a real local server: the probe decides between
 // opening the text and searching it.
 class GoTest : public TabsTest {
