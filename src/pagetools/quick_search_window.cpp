@@ -30,10 +30,7 @@ Tfgoogle::Tfgoogle(App& app, Services& services)
       bottombar(Gtk::ORIENTATION_HORIZONTAL, 6),
       bct("Transparent"),
       closeButton("Close") {
-  // FormCreate: a column along the right edge of the screen.
-  const WindowPlacement place = QuickSearchPlacement(services.screen());
-  set_default_size(place.width, place.height);
-  move(place.left, place.top);
+  Place();
   set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
   set_keep_above(true);
   set_modal(true);
@@ -101,9 +98,22 @@ Tfgoogle::~Tfgoogle() {
   wbweb_.reset();
 }
 
+void Tfgoogle::Place() {
+  // A column along the right edge of the screen.
+  const WindowPlacement place = QuickSearchPlacement(services().screen());
+  set_default_size(place.width, place.height);
+  resize(place.width, place.height);
+  move(place.left, place.top);
+}
+
 void Tfgoogle::ShowResults(const std::string& search_address) {
   wbweb().Navigate(search_address);
+  // Every showing starts in its column. A window shown again is put back
+  // where it was hidden, so it is placed once more after it is mapped.
+  const bool place = !get_visible();
+  if (place) Place();
   present();
+  if (place) Place();
   FormActivate();
 }
 

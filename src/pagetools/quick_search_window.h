@@ -56,6 +56,7 @@ class Tfgoogle : public SecondaryWindow {
   Gtk::Button closeButton;
 
  private:
+  void Place();
   // Selects a list index the way the program does, which is no user change.
   void SelectIndex(int index);
   void SetProgress(int position, int maximum);

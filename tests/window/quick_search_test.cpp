@@ -44,17 +44,30 @@ class QuickSearchTest : public WindowTest {
 TEST_F(QuickSearchTest, StandsInARightColumnOfTheScreenOverTheMainWindow) {
   Start();
   Main().Settings.SearchEngine = 1;
-  Search("placement");
-  ASSERT_TRUE(Window().get_visible());
-  int left = 0, top = 0, width = 0, height = 0;
-  ASSERT_TRUE(Pump(
-      [&] {
-        Window().get_position(left, top);
-        Window().get_size(width, height);
-        return left == 422 && top == 10 && width == 828 && height == 964;
-      },
-      2000))
-      << left << "," << top << " " << width << "x" << height;
+  // Every showing, not only the first: the user moved it during the first.
+  for (const char* text : {"placement", "again"}) {
+    Search(text);
+    ASSERT_TRUE(Window().get_visible());
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_TRUE(Pump(
+        [&] {
+          Window().get_position(left, top);
+          Window().get_size(width, height);
+          return left == 422 && top == 10 && width == 828 && height == 964;
+        },
+        2000))
+        << text << ": " << left << "," << top << " " << width << "x" << height;
+    Window().move(3, 4);
+    Window().resize(300, 200);
+    ASSERT_TRUE(Pump(
+        [&] {
+          Window().get_position(left, top);
+          return left == 3 && top == 4;
+        },
+        2000));
+    Window().Close();
+  }
+  Search("shown");
   EXPECT_TRUE(Window().get_modal());
   EXPECT_EQ(Window().get_transient_for(), &Main());
 }
