@@ -87,4 +87,19 @@ std::string NormalizeNavigateAddress(std::string_view address, const PathExists&
   return "http://" + EncodeUriText(text);
 }
 
+bool IsScriptOrDataAddress(std::string_view address) {
+  std::string scheme;
+  size_t i = 0;
+  while (i < address.size() && static_cast<unsigned char>(address[i]) <= 0x20) ++i;
+  for (; i < address.size() && scheme.size() < 16; ++i) {
+    const char c = address[i];
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == ':') {
+      return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
+    }
+    scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return false;
+}
+
 }  // namespace orv

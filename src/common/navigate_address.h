@@ -25,6 +25,12 @@ bool HasUriScheme(std::string_view text);
 // the address bar opens without asking the network.
 bool IsLocalFileAddress(std::string_view text, const PathExists& exists);
 
+// True for an address that runs a script or carries its own content when
+// followed (the javascript:, vbscript: and data: schemes), read as a browser
+// reads it: leading blanks and control characters skipped, tabs and line
+// breaks inside ignored, case ignored.
+bool IsScriptOrDataAddress(std::string_view address);
+
 // Percent-encodes the bytes that may not appear in a URI.
 std::string EncodeUriText(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/app.h"
+#include "common/navigate_address.h"
 #include "common/text.h"
 #include "pagetools/page_commands.h"
 #include "platform/error_report.h"
@@ -403,8 +404,16 @@ void Tfdesigner::CloseRequested(CloseCause) { ExitClick(); }
 
 std::optional<std::string> Tfdesigner::AskAddress(const std::string& command) {
   const bool image = AsciiLower(command) == "insertimage";
-  return services().dialogs->InputText(this, image ? "Image" : "Create Link",
-                                       image ? "Image address:" : "Link address:", "");
+  std::optional<std::string> address = services().dialogs->InputText(
+      this, image ? "Image" : "Create Link", image ? "Image address:" : "Link address:", "");
+  // The saved page must not run a script, or show content of its own, when
+  // its link is followed.
+  if (address && IsScriptOrDataAddress(*address)) {
+    ShowError("The address \"" + *address +
+              "\" cannot be used: javascript:, vbscript: and data: addresses are not allowed.");
+    return std::nullopt;
+  }
+  return address;
 }
 
 std::string Tfdesigner::AskSavePath(const std::string& uri) {

@@ -44,5 +44,24 @@ TEST(NavigateAddress, LocalFileAddresses) {
   EXPECT_FALSE(IsLocalFileAddress("http://x/", exists));
 }
 
+TEST(NavigateAddress, ScriptAndDataAddressesAreKnownHoweverWritten) {
+  const struct {
+    const char* address;
+    bool refused;
+  } cases[] = {
+      {"javascript:alert(1)", true},
+      {"  JavaScript:alert(1)", true},
+      {"\x01java\tscr\nipt:alert(1)", true},
+      {"vbscript:msgbox", true},
+      {"data:text/html,<script>x</script>", true},
+      {"http://example.test/javascript:x", false},
+      {"page.html#javascript:x", false},
+      {"mailto:a@b.test", false},
+      {"javascriptx:1", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsScriptOrDataAddress(c.address), c.refused) << c.address;
+}
+
 }  // namespace
 }  // namespace orv

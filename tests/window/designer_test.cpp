@@ -217,6 +217,22 @@ TEST_F(DesignerTest, DialogCommandsAskFirstAndACancelDoesNothing) {
   });
 }
 
+TEST_F(DesignerTest, ScriptAndDataAddressesAreRefusedWithAMessage) {
+  WithDesigner(MsgResult::kYes, [&] {
+    const size_t shown = dialogs_.shown.size();
+    dialogs_.input_answers = {"javascript:alert(1)", " DATA:text/html,x", "vbscript:x",
+                              "https://fine.test/"};
+    for (int i = 0; i < 3; ++i) Press(i == 1 ? "Image" : "Create Link");
+    Press("Create Link");
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"command createlink https://fine.test/"}));
+    ASSERT_EQ(dialogs_.shown.size(), shown + 3);
+    EXPECT_EQ(dialogs_.shown[shown].text,
+              "The address \"javascript:alert(1)\" cannot be used: javascript:, vbscript: and "
+              "data: addresses are not allowed.");
+    EXPECT_EQ(dialogs_.shown[shown].caption, "Orvindel Designer");
+  });
+}
+
 TEST_F(DesignerTest, PreviewClosesTheGateAndKeepsTheEdits) {
   WithDesigner(MsgResult::kYes, [&] {
     Press("Italic");
