@@ -12,13 +12,21 @@ Tfhomepage::Tfhomepage(App& app, Services& services)
       BitBtn1("_OK", true),
       BitBtn2("_Cancel", true),
       BitBtn3("Add Current"),
-      box_(Gtk::ORIENTATION_VERTICAL, 8),
+      box_(Gtk::ORIENTATION_VERTICAL, 4),
       top_(Gtk::ORIENTATION_HORIZONTAL, 6),
       buttons_(Gtk::ORIENTATION_HORIZONTAL, 6) {
   FixedDialog();
-  set_border_width(8);
+  set_border_width(6);
   set_default_size(484, 70);
-  ehomepage.set_size_request(401, -1);
+  // The edit and a row of buttons in 70 pixels: both a little lower than the
+  // theme draws them elsewhere.
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(
+      "#Tfhomepage entry { min-height: 24px; padding-top: 0; padding-bottom: 0; }"
+      "#Tfhomepage button { min-height: 22px; padding-top: 1px; padding-bottom: 1px; }");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  ehomepage.set_size_request(360, -1);
   ehomepage.set_activates_default(true);
   top_.pack_start(Label1, Gtk::PACK_SHRINK);
   top_.pack_start(ehomepage, Gtk::PACK_EXPAND_WIDGET);

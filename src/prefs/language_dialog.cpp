@@ -19,11 +19,11 @@ Tfjezik::Tfjezik(App& app, Services& services)
   FixedDialog();
   set_default_size(370, 462);
   set_border_width(6);
-  buttons_.set_layout(Gtk::BUTTONBOX_END);
+  // At the right end, each button as wide as its own caption: a button box
+  // makes all three as wide as "Download Languages", which does not fit the
+  // dialog's 370 pixels.
   buttons_.set_spacing(6);
-  buttons_.pack_start(bb2);
-  buttons_.pack_start(English);
-  buttons_.pack_start(bb1);
+  for (Gtk::Button* button : {&bb1, &English, &bb2}) buttons_.pack_end(*button, Gtk::PACK_SHRINK);
   box_.pack_start(lb, Gtk::PACK_EXPAND_WIDGET);
   box_.pack_start(buttons_, Gtk::PACK_SHRINK);
   add(box_);

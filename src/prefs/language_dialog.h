@@ -31,7 +31,7 @@ class Tfjezik : public SecondaryWindow {
 
  private:
   Gtk::Box box_;
-  Gtk::ButtonBox buttons_;
+  Gtk::Box buttons_;
 };
 
 }  // namespace orv

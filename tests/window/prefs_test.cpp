@@ -158,6 +158,27 @@ TEST_F(PrefsTest, AnAgentWithALineBreakIsRefusedAtAddAndAtEdit) {
   }
 }
 
+TEST_F(PrefsTest, TheLanguageAndHomePageDialogsHaveTheirSizes) {
+  Start();
+  const struct {
+    Gtk::Window* window;
+    int width, height;
+  } cases[] = {{&app_->fjezik(), 370, 462}, {&app_->fhomepage(), 484, 70}};
+  for (const auto& c : cases) {
+    c.window->show();
+    int width = 0, height = 0;
+    EXPECT_TRUE(Pump(
+        [&] {
+          width = c.window->get_allocated_width();
+          height = c.window->get_allocated_height();
+          return c.window->get_mapped() && width == c.width && height == c.height;
+        },
+        2000))
+        << c.window->get_title() << ": " << width << " x " << height;
+    c.window->hide();
+  }
+}
+
 TEST_F(PrefsTest, ClosingWritesTheWindowsValuesBackOverTheQuickMenus) {
   Start();
   ASSERT_EQ(Main().Settings.SearchEngine, 1);
