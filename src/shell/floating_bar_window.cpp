@@ -32,7 +32,9 @@ Tfhint::Tfhint(App& app, Services& services)
     : SecondaryWindow(app, services, "Tfhint", ""), row_(Gtk::ORIENTATION_HORIZONTAL) {
   set_decorated(false);
   set_resizable(false);
-  set_keep_above(true);
+  // Above the main window it serves, never above the program's other
+  // windows (a dialog it would cover) nor the desktop's.
+  set_transient_for(app.MainForm());
   set_skip_taskbar_hint(true);
   set_skip_pager_hint(true);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
@@ -41,6 +43,8 @@ Tfhint::Tfhint(App& app, Services& services)
   set_focus_on_map(false);
   set_default_size(kWidth, kHeight);
   set_size_request(kWidth, kHeight);
+  // Translucent from the start, not only once the pointer has left it.
+  HintChanged(false);
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kCss);
   get_style_context()->add_provider_for_screen(get_screen(), css,
@@ -145,6 +149,14 @@ void Tfhint::WatchHover(Gtk::Widget& widget) {
 }
 
 void Tfhint::HintChanged(bool over) { set_opacity(over ? 1.0 : kRestingAlpha / 255.0); }
+
+void Tfhint::on_realize() {
+  SecondaryWindow::on_realize();
+  // The toolkit keeps an opacity set before the window existed to itself:
+  // the window system is told here, or the bar stays opaque until the
+  // pointer has passed over it once.
+  get_window()->set_opacity(get_opacity());
+}
 
 void Tfhint::Timer1Timer() {
   const bool loading = app().MainForm().e3.Position() > 0;

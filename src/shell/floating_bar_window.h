@@ -31,6 +31,7 @@ class Tfhint : public SecondaryWindow {
       SpeedButton19;
 
  private:
+  void on_realize() override;
   void Shape();
   void WatchHover(Gtk::Widget& widget);
 

@@ -269,6 +269,13 @@ bool TMainForm::on_window_state_event(GdkEventWindowState* event) {
   if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) {
     full_screen_ = state & GDK_WINDOW_STATE_FULLSCREEN;
   }
+  if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+    // The floating bar serves this window: it goes with it to the taskbar
+    // and comes back with it.
+    if (Tfhint* bar = app_.fhintIfMade(); bar && Settings.FloatingMode) {
+      bar->set_visible(!(state & GDK_WINDOW_STATE_ICONIFIED));
+    }
+  }
   if (state & GDK_WINDOW_STATE_ICONIFIED) {
     status_ = kStatusMinimized;
   } else if (state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) {

@@ -15,6 +15,25 @@
 namespace orv::test {
 namespace {
 
+// The opacity the window system was given for `window` (the
+// _NET_WM_WINDOW_OPACITY property), or -1 while it has none.
+double WindowOpacity(Gtk::Window& window) {
+  GdkWindow* gdk = window.get_window() ? window.get_window()->gobj() : nullptr;
+  if (!gdk) return -1;
+  GdkAtom type = nullptr;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  if (!gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_WM_WINDOW_OPACITY"),
+                        gdk_atom_intern_static_string("CARDINAL"), 0, 1, FALSE, &type, &format,
+                        &length, &data) ||
+      !data) {
+    return 1.0;  // no property: opaque
+  }
+  const double value = *reinterpret_cast<unsigned long*>(data) / 4294967295.0;
+  g_free(data);
+  return value;
+}
+
 class ChromeTest : public WindowTest {
  protected:
   TMainForm& Main() { return app_->MainForm(); }
@@ -64,6 +83,21 @@ TEST_F(ChromeTest, AFirstRunFloatsTheNavigationBar) {
   EXPECT_FALSE(Main().Transparent());
   EXPECT_DOUBLE_EQ(Main().get_opacity(), 1.0);
   EXPECT_NEAR(Bar().get_opacity(), Tfhint::kRestingAlpha / 255.0, 0.01);
+  // What a compositing window manager reads: translucent from the start.
+  ASSERT_TRUE(Pump([&] { return WindowOpacity(Bar()) >= 0; }));
+  EXPECT_NEAR(WindowOpacity(Bar()), Tfhint::kRestingAlpha / 255.0, 0.01);
+  // Above the main window only, and gone with it to the taskbar.
+  EXPECT_EQ(Bar().get_transient_for(), &Main());
+  GdkEventWindowState state{};
+  state.type = GDK_WINDOW_STATE;
+  state.changed_mask = GDK_WINDOW_STATE_ICONIFIED;
+  state.new_window_state = GDK_WINDOW_STATE_ICONIFIED;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(Main().gobj(), "window-state-event", &state, &handled);
+  EXPECT_FALSE(Bar().get_visible());
+  state.new_window_state = GdkWindowState(0);
+  g_signal_emit_by_name(Main().gobj(), "window-state-event", &state, &handled);
+  EXPECT_TRUE(Bar().get_visible());
 }
 
 TEST_F(ChromeTest, FloatingModeBothWaysWithAndWithoutTheAddressBar) {
