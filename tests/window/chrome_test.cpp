@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_window.h"
@@ -23,15 +24,12 @@ double WindowOpacity(Gtk::Window& window) {
   GdkAtom type = nullptr;
   gint format = 0, length = 0;
   guchar* data = nullptr;
-  if (!gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_WM_WINDOW_OPACITY"),
-                        gdk_atom_intern_static_string("CARDINAL"), 0, 1, FALSE, &type, &format,
-                        &length, &data) ||
-      !data) {
-    return 1.0;  // no property: opaque
-  }
-  const double value = *reinterpret_cast<unsigned long*>(data) / 4294967295.0;
-  g_free(data);
-  return value;
+  const bool found = gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_WM_WINDOW_OPACITY"),
+                                      gdk_atom_intern_static_string("CARDINAL"), 0, 1, FALSE, &type,
+                                      &format, &length, &data);
+  const GlibPtr<guchar, g_free> held(data);
+  if (!found || !held) return 1.0;  // no property: opaque
+  return *reinterpret_cast<const unsigned long*>(held.get()) / 4294967295.0;
 }
 
 class ChromeTest : public WindowTest {
