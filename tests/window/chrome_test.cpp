@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_window.h"
@@ -238,9 +239,8 @@ std::string PngIcon() {
   gchar* buffer = nullptr;
   gsize size = 0;
   gdk_pixbuf_save_to_buffer(pixbuf->gobj(), &buffer, &size, "png", nullptr, nullptr);
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
+  const GCharPtr owned(buffer);
+  return std::string(buffer, size);
 }
 
 TEST_F(ChromeTest, SiteIconsAreFetchedOnceForEachSiteAndGoToTheTabThatAsked) {
