@@ -34,6 +34,7 @@
 #include "feeds/feed_parser.h"
 #include "feeds/rss_window.h"
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 #include "platform/http_service.h"
 #include "platform/main_loop.h"
 #include "widgets/scrolling_text_widget.h"
@@ -114,15 +115,14 @@ int main(int argc, char** argv) {
       Gtk::Application::create(argc, argv, "org.orvindel.FeedsBench", Gio::APPLICATION_NON_UNIQUE);
   (void)app;
   const std::string feed = BigFeed();
-  gchar* tmp = g_dir_make_tmp("orvindel-feeds-bench-XXXXXX", nullptr);
-  const std::string folder = std::string(tmp) + "/";
-  g_free(tmp);
+  const orv::GCharPtr tmp(g_dir_make_tmp("orvindel-feeds-bench-XXXXXX", nullptr));
+  const std::string folder = std::string(tmp.get()) + "/";
   const std::string feed_path = folder + "feed.xml";
   std::ofstream(feed_path, std::ios::binary) << feed;
 
-  SoupServer* server = soup_server_new(nullptr, nullptr);
+  const orv::GObjectPtr<SoupServer> server(soup_server_new(nullptr, nullptr));
   soup_server_add_handler(
-      server, nullptr,
+      server.get(), nullptr,
       [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer data) {
         const auto* body = static_cast<const std::string*>(data);
         soup_server_message_set_status(msg, 200, nullptr);
@@ -130,15 +130,14 @@ int main(int argc, char** argv) {
                                          body->data(), body->size());
       },
       const_cast<std::string*>(&feed), nullptr);
-  if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) {
+  if (!soup_server_listen_local(server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) {
     std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
     return 1;
   }
-  GSList* uris = soup_server_get_uris(server);
+  const orv::GSListPtr<GUri, g_uri_unref> uris(soup_server_get_uris(server.get()));
   const std::string url =
       "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) +
       "/feed.xml";
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 
   orv::SoupHttpService http;
   std::vector<double> bare, push, ours, stalls;
@@ -239,6 +238,5 @@ int main(int argc, char** argv) {
                 NowMs() - t0, complete ? "" : " (not complete)", meter.Worst());
   }
 
-  g_object_unref(server);
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib_ptr.h"
 #include "platform/http_probe.h"
 #include "platform/main_loop.h"
 
@@ -49,17 +50,18 @@ double CpuMs() {
 // one thread with the server, as they would share it with the window.
 void HoldThenAnswer(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
   soup_server_message_pause(message);
+  // The timer's callback takes over this reference.
   g_object_ref(message);
   g_timeout_add(
       kHoldAnswerMs,
       [](gpointer data) -> gboolean {
-        auto* held = static_cast<SoupServerMessage*>(data);
+        const orv::GObjectPtr<SoupServerMessage> owned(static_cast<SoupServerMessage*>(data));
+        SoupServerMessage* held = owned.get();
         static const char body[] = "late but fine\n";
         soup_server_message_set_status(held, SOUP_STATUS_OK, nullptr);
         soup_server_message_set_response(held, "text/plain", SOUP_MEMORY_STATIC, body,
                                          sizeof body - 1);
         soup_server_message_unpause(held);
-        g_object_unref(held);
         return G_SOURCE_REMOVE;
       },
       message);
@@ -79,19 +81,16 @@ const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 int main() {
-  SoupServer* server = soup_server_new(nullptr, nullptr);
-  soup_server_add_handler(server, nullptr, HoldThenAnswer, nullptr, nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  orv::GObjectPtr<SoupServer> server(soup_server_new(nullptr, nullptr));
+  soup_server_add_handler(server.get(), nullptr, HoldThenAnswer, nullptr, nullptr);
+  orv::GErrorSlot error;
+  if (!soup_server_listen_local(server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
     std::fprintf(stderr, "loop_bench: cannot listen on 127.0.0.1: %s\n",
-                 error ? error->message : "?");
-    g_clear_error(&error);
-    g_object_unref(server);
+                 error ? error.message() : "?");
     return 1;
   }
-  GSList* uris = soup_server_get_uris(server);
+  const orv::GSListPtr<GUri, g_uri_unref> uris(soup_server_get_uris(server.get()));
   const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
 
   // 1. Ticks while the probe waits for the held answer.
@@ -134,7 +133,7 @@ int main() {
   std::printf("  CPU (user + sys)    %.1f ms   (aim < %.0f ms: %s)\n", idle_cpu, kAimIdleCpuMs,
               Verdict(idle_cpu < kAimIdleCpuMs));
 
-  g_object_unref(server);
+  server.reset();
   if (!reachable) {
     std::fprintf(stderr, "loop_bench: the probe did not reach the local server\n");
     return 1;

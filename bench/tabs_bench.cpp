@@ -48,6 +48,7 @@
 #include "app/app.h"
 #include "engine/web_browser.h"
 #include "engine/webkit_backend.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
 #include "tab_figures.h"
@@ -144,9 +145,8 @@ void DieWithParent(gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 struct TempRoot {
   TempRoot() {
-    gchar* dir = g_dir_make_tmp("orvindel-tabs-bench-XXXXXX", nullptr);
-    if (dir) path = dir;
-    g_free(dir);
+    const orv::GCharPtr dir(g_dir_make_tmp("orvindel-tabs-bench-XXXXXX", nullptr));
+    if (dir) path = dir.get();
   }
   ~TempRoot() {
     std::error_code ec;
@@ -183,12 +183,12 @@ class PageServer {
   ~PageServer() {
     if (loop_) {
       g_main_context_invoke(
-          context_,
+          context_.get(),
           [](gpointer loop) -> gboolean {
             g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
           },
-          loop_);
+          loop_.get());
     }
     thread_.join();
   }
@@ -199,28 +199,26 @@ class PageServer {
 
  private:
   void Run(std::promise<int>& ready) {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    SoupServer* server = soup_server_new(nullptr, nullptr);
-    soup_server_add_handler(server, nullptr, Handle, this, nullptr);
-    GError* error = nullptr;
-    int port = 0;
-    if (soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-      GSList* uris = soup_server_get_uris(server);
-      port = g_uri_get_port(static_cast<GUri*>(uris->data));
-      g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-      loop_ = g_main_loop_new(context_, FALSE);
-    } else {
-      std::fprintf(stderr, "tabs_bench: cannot listen on 127.0.0.1: %s\n",
-                   error ? error->message : "?");
-      g_clear_error(&error);
+    context_.reset(g_main_context_new());
+    g_main_context_push_thread_default(context_.get());
+    {
+      // Goes while its context is still this thread's default.
+      const orv::GObjectPtr<SoupServer> server(soup_server_new(nullptr, nullptr));
+      soup_server_add_handler(server.get(), nullptr, Handle, this, nullptr);
+      orv::GErrorSlot error;
+      int port = 0;
+      if (soup_server_listen_local(server.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
+        const orv::GSListPtr<GUri, g_uri_unref> uris(soup_server_get_uris(server.get()));
+        port = g_uri_get_port(static_cast<GUri*>(uris->data));
+        loop_.reset(g_main_loop_new(context_.get(), FALSE));
+      } else {
+        std::fprintf(stderr, "tabs_bench: cannot listen on 127.0.0.1: %s\n",
+                     error ? error.message() : "?");
+      }
+      ready.set_value(port);
+      if (loop_) g_main_loop_run(loop_.get());
     }
-    ready.set_value(port);
-    if (loop_) g_main_loop_run(loop_);
-    g_object_unref(server);
-    if (loop_) g_main_loop_unref(loop_);
-    g_main_context_pop_thread_default(context_);
-    g_main_context_unref(context_);
+    g_main_context_pop_thread_default(context_.get());
   }
 
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
@@ -243,8 +241,8 @@ class PageServer {
   }
 
   std::thread thread_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
+  orv::GlibPtr<GMainContext, g_main_context_unref> context_;
+  orv::GlibPtr<GMainLoop, g_main_loop_unref> loop_;
   int port_ = 0;
   std::atomic<int> loaded_{0};
 };
@@ -255,32 +253,29 @@ class Child {
  public:
   Child(const std::vector<std::string>& argv,
         const std::vector<std::pair<std::string, std::string>>& env, GSubprocessFlags flags) {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-    g_subprocess_launcher_set_child_setup(launcher, DieWithParent, nullptr, nullptr);
+    const orv::GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(flags));
+    g_subprocess_launcher_set_child_setup(launcher.get(), DieWithParent, nullptr, nullptr);
     for (const auto& [name, value] : env)
-      g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+      g_subprocess_launcher_setenv(launcher.get(), name.c_str(), value.c_str(), TRUE);
     std::vector<const char*> args;
     for (const auto& a : argv) args.push_back(a.c_str());
     args.push_back(nullptr);
-    GError* error = nullptr;
-    process_ = g_subprocess_launcher_spawnv(launcher, args.data(), &error);
+    orv::GErrorSlot error;
+    process_.reset(g_subprocess_launcher_spawnv(launcher.get(), args.data(), error.out()));
     if (!process_) {
       std::fprintf(stderr, "tabs_bench: cannot start %s: %s\n", argv[0].c_str(),
-                   error ? error->message : "?");
-      g_clear_error(&error);
+                   error ? error.message() : "?");
     }
-    g_object_unref(launcher);
   }
   ~Child() {
     if (!process_) return;
-    g_subprocess_force_exit(process_);
-    g_subprocess_wait(process_, nullptr, nullptr);
-    g_object_unref(process_);
+    g_subprocess_force_exit(process_.get());
+    g_subprocess_wait(process_.get(), nullptr, nullptr);
   }
 
-  GSubprocess* get() const { return process_; }
+  GSubprocess* get() const { return process_.get(); }
   pid_t pid() const {
-    const char* id = process_ ? g_subprocess_get_identifier(process_) : nullptr;
+    const char* id = process_ ? g_subprocess_get_identifier(process_.get()) : nullptr;
     return id ? static_cast<pid_t>(std::atol(id)) : 0;
   }
 
@@ -294,26 +289,26 @@ class Child {
     // Shared with the callback, which may come after we stopped waiting.
     auto result = std::make_shared<Result>();
     g_subprocess_communicate_utf8_async(
-        process_, nullptr, nullptr,
+        process_.get(), nullptr, nullptr,
         [](GObject* source, GAsyncResult* res, gpointer data) {
           std::unique_ptr<std::shared_ptr<Result>> r(static_cast<std::shared_ptr<Result>*>(data));
           char* out = nullptr;
           g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), res, &out, nullptr, nullptr);
+          const orv::GCharPtr owned(out);
           if (out) (*r)->out = out;
-          g_free(out);
           (*r)->done = true;
         },
         new std::shared_ptr<Result>(result));
     if (!orv::WaitUntil([&] { return result->done; }, timeout_ms)) {
-      g_subprocess_force_exit(process_);
+      g_subprocess_force_exit(process_.get());
       return std::nullopt;
     }
-    g_subprocess_wait(process_, nullptr, nullptr);
+    g_subprocess_wait(process_.get(), nullptr, nullptr);
     return result->out;
   }
 
  private:
-  GSubprocess* process_ = nullptr;
+  orv::GObjectPtr<GSubprocess> process_;
 };
 
 // A private session bus, as a desktop has one. Without it GLib would start a
@@ -332,20 +327,19 @@ std::string StartSessionBus(std::unique_ptr<Child>& bus, const std::string& fold
   };
   // Shared with the callback, which may come after we stopped waiting.
   auto line = std::make_shared<Line>();
-  GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(bus->get()));
+  const orv::GObjectPtr<GDataInputStream> lines(
+      g_data_input_stream_new(g_subprocess_get_stdout_pipe(bus->get())));
   g_data_input_stream_read_line_async(
-      lines, G_PRIORITY_DEFAULT, nullptr,
+      lines.get(), G_PRIORITY_DEFAULT, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
         std::unique_ptr<std::shared_ptr<Line>> l(static_cast<std::shared_ptr<Line>*>(data));
-        char* text = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), res, nullptr,
-                                                          nullptr);
-        if (text) (*l)->text = text;
-        g_free(text);
+        const orv::GCharPtr text(g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source),
+                                                                      res, nullptr, nullptr));
+        if (text) (*l)->text = text.get();
         (*l)->done = true;
       },
       new std::shared_ptr<Line>(line));
   const bool read = orv::WaitUntil([&] { return line->done; }, kBusDeadlineMs);
-  g_object_unref(lines);
   if (!read) {
     bus.reset();
     return {};

@@ -10,6 +10,7 @@ namespace orv {
 FindDialog::FindDialog(TWebBrowser& browser) : browser_(browser) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
+  window_ref_.reset(window_);
   gtk_window_set_title(GTK_WINDOW(window_), "Find");
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
@@ -72,7 +73,6 @@ FindDialog::FindDialog(TWebBrowser& browser) : browser_(browser) {
 FindDialog::~FindDialog() {
   alive_.Revoke();
   gtk_widget_destroy(window_);
-  g_object_unref(window_);
 }
 
 void FindDialog::Show() {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/alive_guard.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -40,6 +41,9 @@ class FindDialog {
  private:
   TWebBrowser& browser_;
   GtkWidget* window_;
+  // Our reference to window_: it stays valid until this object is gone,
+  // whatever the toolkit does with the window meanwhile.
+  GObjectPtr<GtkWidget> window_ref_;
   GtkWidget* find_what_;
   GtkWidget* match_case_;
   GtkWidget* whole_word_;

@@ -10,6 +10,7 @@ PrintPreviewWindow::PrintPreviewWindow(std::unique_ptr<BrowserBackend> viewer)
     : viewer_(std::make_unique<TWebBrowser>(std::move(viewer))) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
+  window_ref_.reset(window_);
   gtk_window_set_default_size(GTK_WINDOW(window_), 760, 860);
   gtk_container_add(GTK_CONTAINER(window_), viewer_->Widget());
   g_signal_connect(window_, "delete-event",
@@ -33,7 +34,6 @@ PrintPreviewWindow::~PrintPreviewWindow() {
   }
   viewer_.reset();
   gtk_widget_destroy(window_);
-  g_object_unref(window_);
   DropPdf();
 }
 
@@ -55,18 +55,14 @@ bool PrintPreviewWindow::Visible() const { return gtk_widget_get_visible(window_
 void PrintPreviewWindow::DropPdf() {
   if (pdf_path_.empty()) return;
   g_unlink(pdf_path_.c_str());
-  gchar* folder = g_path_get_dirname(pdf_path_.c_str());
-  g_rmdir(folder);
-  g_free(folder);
+  const GCharPtr folder(g_path_get_dirname(pdf_path_.c_str()));
+  g_rmdir(folder.get());
   pdf_path_.clear();
 }
 
 std::string MakePreviewFolder() {
-  gchar* dir = g_dir_make_tmp("orvindel-preview-XXXXXX", nullptr);
-  if (!dir) return "";
-  std::string out = dir;
-  g_free(dir);
-  return out;
+  const GCharPtr dir(g_dir_make_tmp("orvindel-preview-XXXXXX", nullptr));
+  return dir ? dir.get() : "";
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/browser_backend.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -36,6 +37,9 @@ class PrintPreviewWindow {
   void DropPdf();
 
   GtkWidget* window_;
+  // Our reference to window_: it stays valid until this object is gone,
+  // whatever the toolkit does with the window meanwhile.
+  GObjectPtr<GtkWidget> window_ref_;
   std::unique_ptr<TWebBrowser> viewer_;
   std::string pdf_path_;
 };

@@ -15,23 +15,24 @@ GtkSourceBuffer* BufferOf(GtkWidget* view) {
 SourceWindow::SourceWindow() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
+  window_ref_.reset(window_);
   gtk_window_set_default_size(GTK_WINDOW(window_), 820, 600);
 
   GtkSourceLanguage* html =
       gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "html");
-  GtkSourceBuffer* buffer =
-      html ? gtk_source_buffer_new_with_language(html) : gtk_source_buffer_new(nullptr);
+  // The view and the search take references of their own.
+  const GObjectPtr<GtkSourceBuffer> owned_buffer(html ? gtk_source_buffer_new_with_language(html)
+                                                      : gtk_source_buffer_new(nullptr));
+  GtkSourceBuffer* buffer = owned_buffer.get();
   gtk_source_buffer_set_highlight_syntax(buffer, TRUE);
   view_ = gtk_source_view_new_with_buffer(buffer);
-  g_object_unref(buffer);
   gtk_text_view_set_editable(GTK_TEXT_VIEW(view_), FALSE);
   gtk_text_view_set_monospace(GTK_TEXT_VIEW(view_), TRUE);
   gtk_source_view_set_show_line_numbers(GTK_SOURCE_VIEW(view_), TRUE);
 
-  GtkSourceSearchSettings* settings = gtk_source_search_settings_new();
-  gtk_source_search_settings_set_wrap_around(settings, TRUE);
-  search_ = gtk_source_search_context_new(buffer, settings);
-  g_object_unref(settings);
+  const GObjectPtr<GtkSourceSearchSettings> settings(gtk_source_search_settings_new());
+  gtk_source_search_settings_set_wrap_around(settings.get(), TRUE);
+  search_.reset(gtk_source_search_context_new(buffer, settings.get()));
 
   find_entry_ = gtk_search_entry_new();
   gtk_entry_set_width_chars(GTK_ENTRY(find_entry_), 30);
@@ -77,9 +78,8 @@ SourceWindow::SourceWindow() {
 }
 
 SourceWindow::~SourceWindow() {
-  g_object_unref(search_);
+  search_.reset();
   gtk_widget_destroy(window_);
-  g_object_unref(window_);
 }
 
 void SourceWindow::Show(GtkWindow* parent, const std::string& address, const std::string& text) {
@@ -109,7 +109,7 @@ void SourceWindow::ShowFindBar() {
 }
 
 bool SourceWindow::FindNext(const std::string& text) {
-  GtkSourceSearchSettings* settings = gtk_source_search_context_get_settings(search_);
+  GtkSourceSearchSettings* settings = gtk_source_search_context_get_settings(search_.get());
   gtk_source_search_settings_set_search_text(settings, text.empty() ? nullptr : text.c_str());
   if (text.empty()) {
     gtk_label_set_text(GTK_LABEL(find_status_), "");
@@ -122,7 +122,7 @@ bool SourceWindow::FindNext(const std::string& text) {
   GtkTextIter match_start, match_end;
   gboolean wrapped = FALSE;
   const bool found =
-      gtk_source_search_context_forward(search_, &from, &match_start, &match_end, &wrapped);
+      gtk_source_search_context_forward(search_.get(), &from, &match_start, &match_end, &wrapped);
   if (found) {
     gtk_text_buffer_select_range(buffer, &match_start, &match_end);
     gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(view_), &match_start, 0.1, FALSE, 0, 0);
@@ -137,20 +137,16 @@ std::string SourceWindow::Text() const {
   GtkTextBuffer* buffer = GTK_TEXT_BUFFER(BufferOf(view_));
   GtkTextIter start, end;
   gtk_text_buffer_get_bounds(buffer, &start, &end);
-  gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
+  const GCharPtr text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+  return text ? text.get() : "";
 }
 
 std::string SourceWindow::SelectedText() const {
   GtkTextBuffer* buffer = GTK_TEXT_BUFFER(BufferOf(view_));
   GtkTextIter start, end;
   if (!gtk_text_buffer_get_selection_bounds(buffer, &start, &end)) return "";
-  gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
+  const GCharPtr text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+  return text ? text.get() : "";
 }
 
 std::string SourceWindow::LanguageId() const {

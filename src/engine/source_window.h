@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/glib_ptr.h"
+
 typedef struct _GtkSourceSearchContext GtkSourceSearchContext;
 
 namespace orv {
@@ -41,11 +43,14 @@ class SourceWindow {
 
  private:
   GtkWidget* window_;
+  // Our reference to window_: it stays valid until this object is gone,
+  // whatever the toolkit does with the window meanwhile.
+  GObjectPtr<GtkWidget> window_ref_;
   GtkWidget* view_;
   GtkWidget* find_bar_;
   GtkWidget* find_entry_;
   GtkWidget* find_status_;
-  GtkSourceSearchContext* search_;
+  GObjectPtr<GtkSourceSearchContext> search_;
 };
 
 }  // namespace orv

@@ -32,6 +32,7 @@ TWebBrowser::TWebBrowser(std::unique_ptr<BrowserBackend> backend) : backend_(std
   // and the engine may replace its view inside without the owner noticing.
   container_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   g_object_ref_sink(container_);
+  container_ref_.reset(container_);
   PackView(container_, backend_->Widget());
   backend_->SetEvents(this);
 }
@@ -47,7 +48,6 @@ TWebBrowser::~TWebBrowser() {
   }
   backend_.reset();
   gtk_widget_destroy(container_);
-  g_object_unref(container_);
 }
 
 void TWebBrowser::Navigate(const std::string& address) {
@@ -231,11 +231,9 @@ void TWebBrowser::SaveAs(const std::string& path, SaveFormat format) {
   if (!CanSave()) throw EngineError("The page has nothing to save");
   // The engine writes the archive into a new file beside the target, which
   // replaces the target only once it is complete.
-  gchar* folder = g_path_get_dirname(path.c_str());
-  gchar* base = g_path_get_basename(path.c_str());
-  std::string temp = std::string(folder) + G_DIR_SEPARATOR_S "." + base + ".XXXXXX";
-  g_free(folder);
-  g_free(base);
+  const GCharPtr folder(g_path_get_dirname(path.c_str()));
+  const GCharPtr base(g_path_get_basename(path.c_str()));
+  std::string temp = std::string(folder.get()) + G_DIR_SEPARATOR_S "." + base.get() + ".XXXXXX";
   const int fd = g_mkstemp(temp.data());
   if (fd < 0) throw FileError("Cannot write " + path + ": " + g_strerror(errno));
   close(fd);

@@ -14,6 +14,7 @@
 #include "engine/browser_backend.h"
 #include "engine/edit_commands.h"
 #include "platform/error_report.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -205,6 +206,8 @@ class TWebBrowser : private BackendEvents {
 
   std::unique_ptr<BrowserBackend> backend_;
   GtkWidget* container_ = nullptr;
+  // Our reference to container_, kept until this browser is gone.
+  GObjectPtr<GtkWidget> container_ref_;
   std::unique_ptr<FindDialog> find_dialog_;
   std::unique_ptr<SourceWindow> source_window_;
   std::unique_ptr<PrintPreviewWindow> preview_;

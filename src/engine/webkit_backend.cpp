@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/error_report.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 
 namespace orv {
@@ -29,15 +30,14 @@ gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointe
     webkit_download_cancel(download);
     return TRUE;
   }
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   if (!uri) {
     webkit_download_cancel(download);
     return TRUE;
   }
   // The save dialog has already asked about replacing an existing file.
   webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, uri);
-  g_free(uri);
+  webkit_download_set_destination(download, uri.get());
   return TRUE;
 }
 
@@ -80,14 +80,15 @@ WebKitUserContentFilter* CompileRules(const char* rules) {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
   };
-  gchar* folder = g_build_filename(g_get_user_cache_dir(), "Orvindel", "content-rules", nullptr);
-  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder);
-  g_free(folder);
+  const GCharPtr folder(
+      g_build_filename(g_get_user_cache_dir(), "Orvindel", "content-rules", nullptr));
+  const GObjectPtr<WebKitUserContentFilterStore> store(
+      webkit_user_content_filter_store_new(folder.get()));
   // Left to the callback if the wait gives up first.
   auto* pending = new Pending;
-  GBytes* source = g_bytes_new_static(rules, std::strlen(rules));
+  const GlibPtr<GBytes, g_bytes_unref> source(g_bytes_new_static(rules, std::strlen(rules)));
   webkit_user_content_filter_store_save(
-      store, "local-files", source, nullptr,
+      store.get(), "local-files", source.get(), nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
         auto* p = static_cast<Pending*>(data);
         p->filter = webkit_user_content_filter_store_save_finish(
@@ -95,11 +96,9 @@ WebKitUserContentFilter* CompileRules(const char* rules) {
         p->done = true;
       },
       pending);
-  g_bytes_unref(source);
   WaitUntil([pending] { return pending->done; }, 15000);
   WebKitUserContentFilter* compiled = pending->done ? pending->filter : nullptr;
   if (pending->done) delete pending;
-  g_object_unref(store);
   return compiled;
 }
 
@@ -157,12 +156,11 @@ class WebKitBackend final : public BrowserBackend {
   WebKitBackend() : cancellable_(g_cancellable_new()) { MakeView(nullptr); }
 
   ~WebKitBackend() override {
-    g_cancellable_cancel(cancellable_);
-    g_object_unref(cancellable_);
+    g_cancellable_cancel(cancellable_.get());
     DropView();
   }
 
-  GtkWidget* Widget() override { return view_; }
+  GtkWidget* Widget() override { return view_.get(); }
 
   void LoadUri(const std::string& uri) override {
     webkit_web_view_load_uri(web_view(), uri.c_str());
@@ -286,17 +284,16 @@ class WebKitBackend final : public BrowserBackend {
     }
     using Done = std::function<void(bool, const std::string&)>;
     webkit_web_resource_get_data(
-        resource, cancellable_,
+        resource, cancellable_.get(),
         +[](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Done> done(static_cast<Done*>(data));
           gsize length = 0;
-          GError* error = nullptr;
-          guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result,
-                                                              &length, &error);
+          GErrorSlot error;
+          const GlibPtr<guchar, g_free> bytes(webkit_web_resource_get_data_finish(
+              WEBKIT_WEB_RESOURCE(source), result, &length, error.out()));
           const bool ok = bytes != nullptr;
-          const std::string text = ok ? std::string(reinterpret_cast<char*>(bytes), length) : "";
-          g_free(bytes);
-          g_clear_error(&error);
+          const std::string text =
+              ok ? std::string(reinterpret_cast<char*>(bytes.get()), length) : "";
           RunReported([&] { (*done)(ok, text); });
         },
         new Done(std::move(done)));
@@ -305,32 +302,32 @@ class WebKitBackend final : public BrowserBackend {
   void SaveWebArchive(const std::string& path,
                       std::function<void(const std::string& error)> done) override {
     using Done = std::function<void(const std::string&)>;
-    GFile* file = g_file_new_for_path(path.c_str());
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     webkit_web_view_save_to_file(
-        web_view(), file, WEBKIT_SAVE_MODE_MHTML, cancellable_,
+        web_view(), file.get(), WEBKIT_SAVE_MODE_MHTML, cancellable_.get(),
         +[](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Done> done(static_cast<Done*>(data));
-          GError* error = nullptr;
+          GErrorSlot error;
           std::string message;
-          if (!webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, &error)) {
-            message = error ? error->message : "the engine could not save the page";
+          if (!webkit_web_view_save_to_file_finish(WEBKIT_WEB_VIEW(source), result, error.out())) {
+            message = error ? error.message() : "the engine could not save the page";
           }
-          g_clear_error(&error);
           RunReported([&] { (*done)(message); });
         },
         new Done(std::move(done)));
-    g_object_unref(file);
   }
 
   void Print(const PrintJob& job, PrintCallback done) override {
-    // Lives until the operation ends, and so does our reference to the
-    // operation.
+    // Lives until the operation ends, and holds our reference to the
+    // operation until then.
     struct Pending {
       PrintCallback done;
       std::string error;
+      GObjectPtr<WebKitPrintOperation> operation;
     };
-    WebKitPrintOperation* operation = webkit_print_operation_new(web_view());
-    auto* pending = new Pending{std::move(done), {}};
+    GObjectPtr<WebKitPrintOperation> owned(webkit_print_operation_new(web_view()));
+    WebKitPrintOperation* operation = owned.get();
+    auto* pending = new Pending{std::move(done), {}, std::move(owned)};
     g_signal_connect(operation, "failed",
                      G_CALLBACK(+[](WebKitPrintOperation*, GError* error, Pending* p) {
                        p->error = error && error->message[0] ? error->message : "printing failed";
@@ -343,18 +340,15 @@ class WebKitBackend final : public BrowserBackend {
                        const PrintOutcome outcome =
                            p->error.empty() ? PrintOutcome::kPrinted : PrintOutcome::kFailed;
                        RunReported([&] { p->done(outcome, p->error); });
-                       g_object_unref(op);
                      }),
                      pending);
     if (!job.pdf_path.empty()) {
-      GtkPrintSettings* settings = gtk_print_settings_new();
-      gtk_print_settings_set_printer(settings, "Print to File");
-      gchar* uri = g_filename_to_uri(job.pdf_path.c_str(), nullptr, nullptr);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri : "");
-      g_free(uri);
-      gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-      webkit_print_operation_set_print_settings(operation, settings);
-      g_object_unref(settings);
+      const GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
+      gtk_print_settings_set_printer(settings.get(), "Print to File");
+      const GCharPtr uri(g_filename_to_uri(job.pdf_path.c_str(), nullptr, nullptr));
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri.get() : "");
+      gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      webkit_print_operation_set_print_settings(operation, settings.get());
       webkit_print_operation_print(operation);
       return;
     }
@@ -363,7 +357,7 @@ class WebKitBackend final : public BrowserBackend {
         WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
       std::unique_ptr<Pending> own(pending);
       g_signal_handlers_disconnect_by_data(operation, pending);
-      g_object_unref(operation);
+      own->operation.reset();
       RunReported([&] { own->done(PrintOutcome::kCancelled, ""); });
     }
   }
@@ -376,11 +370,11 @@ class WebKitBackend final : public BrowserBackend {
     status_text_.clear();
     MakeView(related.web_view());
     if (passive_) ApplyContentRules();
-    return view_;
+    return view_.get();
   }
 
  private:
-  WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_); }
+  WebKitWebView* web_view() const { return WEBKIT_WEB_VIEW(view_.get()); }
 
   void ApplyContentRules() {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view());
@@ -404,7 +398,8 @@ class WebKitBackend final : public BrowserBackend {
   }
 
   void MakeView(WebKitWebView* related) {
-    WebKitSettings* settings = webkit_settings_new();
+    const GObjectPtr<WebKitSettings> owned_settings(webkit_settings_new());
+    WebKitSettings* settings = owned_settings.get();
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     // WebKit would silently drop windows a script opens; the shell's own
     // pop-up blocker asks the user instead, so every request reaches it.
@@ -412,18 +407,19 @@ class WebKitBackend final : public BrowserBackend {
     if (!user_agent_.empty()) webkit_settings_set_user_agent(settings, user_agent_.c_str());
     // Ordinary views keep WebKit's defaults untouched.
     if (passive_) ApplyPassive(settings);
-    view_ = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                              "settings", settings, nullptr))
-                    : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
-                                              "settings", settings, nullptr));
-    g_object_unref(settings);
-    g_object_ref_sink(view_);
-    g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-    g_signal_connect(view_, "notify::title", G_CALLBACK(OnTitle), this);
-    g_signal_connect(view_, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
-    g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-    g_signal_connect(view_, "create", G_CALLBACK(OnCreate), this);
+    auto* view = related ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                   "settings", settings, nullptr))
+                         : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                   SharedContext(), "settings", settings, nullptr));
+    // A new view's reference is floating; sunk, it is the one view_ holds.
+    g_object_ref_sink(view);
+    view_.reset(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), this);
+    g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(OnProgress), this);
+    g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
     WebKitFindController* find = webkit_web_view_get_find_controller(web_view());
     g_signal_connect(find, "found-text", G_CALLBACK(OnFound), this);
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
@@ -445,14 +441,13 @@ class WebKitBackend final : public BrowserBackend {
     if (refused_settle_) g_source_remove(refused_settle_);
     refused_settle_ = 0;
     if (!view_) return;
-    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(web_view()), this);
     webkit_web_view_stop_loading(web_view());
-    if (GtkWidget* parent = gtk_widget_get_parent(view_)) {
-      gtk_container_remove(GTK_CONTAINER(parent), view_);
+    if (GtkWidget* parent = gtk_widget_get_parent(view_.get())) {
+      gtk_container_remove(GTK_CONTAINER(parent), view_.get());
     }
-    g_object_unref(view_);
-    view_ = nullptr;
+    view_.reset();
   }
 
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -462,7 +457,7 @@ class WebKitBackend final : public BrowserBackend {
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     auto* target = static_cast<WebKitBackend*>(self->events()->NewWindow(uri ? uri : ""));
     // WebKit loads the new window's page into the view handed back.
-    return target ? target->view_ : nullptr;
+    return target ? target->view_.get() : nullptr;
   }
 
   static void AddText(GVariantBuilder& args, const char* name, const std::string& text) {
@@ -473,24 +468,21 @@ class WebKitBackend final : public BrowserBackend {
   void RunScript(const char* body, GVariant* args, DocumentCallback done) {
     auto* pending = new DocumentCallback(std::move(done));
     webkit_web_view_call_async_javascript_function(web_view(), body, -1, args, nullptr, nullptr,
-                                                   cancellable_, OnScriptDone, pending);
+                                                   cancellable_.get(), OnScriptDone, pending);
   }
 
   static void OnScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<DocumentCallback> done(static_cast<DocumentCallback*>(data));
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                            result, &error);
+    GErrorSlot error;
+    const GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+        WEBKIT_WEB_VIEW(source), result, error.out()));
     bool ok = false;
     std::string text;
-    if (value && !jsc_value_is_null(value) && !jsc_value_is_undefined(value)) {
-      gchar* s = jsc_value_to_string(value);
+    if (value && !jsc_value_is_null(value.get()) && !jsc_value_is_undefined(value.get())) {
+      const GCharPtr s(jsc_value_to_string(value.get()));
       ok = s != nullptr;
-      if (s) text = s;
-      g_free(s);
+      if (s) text = s.get();
     }
-    if (value) g_object_unref(value);
-    g_clear_error(&error);
     RunReported([&] { (*done)(ok, text); });
   }
 
@@ -580,8 +572,8 @@ class WebKitBackend final : public BrowserBackend {
     return G_SOURCE_REMOVE;
   }
 
-  GtkWidget* view_ = nullptr;
-  GCancellable* cancellable_ = nullptr;
+  GObjectPtr<GtkWidget> view_;
+  GObjectPtr<GCancellable> cancellable_;
   bool committed_ = false;
   // The idle call that ends a refused navigation's progress.
   guint refused_settle_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/error_report.h"
 #include "platform/favorites_folder.h"
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -40,12 +41,9 @@ Glib::RefPtr<Gio::Icon> LinkIcon() {
 }  // namespace
 
 std::string LocaleCollationKey(std::string_view text) {
-  gchar* folded = g_utf8_casefold(text.data(), static_cast<gssize>(text.size()));
-  gchar* key = g_utf8_collate_key(folded, -1);
-  std::string out = key ? key : "";
-  g_free(key);
-  g_free(folded);
-  return out;
+  const GCharPtr folded(g_utf8_casefold(text.data(), static_cast<gssize>(text.size())));
+  const GCharPtr key(g_utf8_collate_key(folded.get(), -1));
+  return key ? key.get() : "";
 }
 
 std::string MenuItemCaption(const Gtk::MenuItem& item) {

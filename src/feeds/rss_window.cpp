@@ -15,6 +15,7 @@
 #include "platform/deferred.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 #include "platform/http_service.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
@@ -338,9 +339,8 @@ void Tfrss::ShowDigest(const DigestLines& lines) {
   // page after it was asked to, not while.
   const std::string previous = digest_path_;
   digest_path_ = path;
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  wbrss_->Navigate(uri ? uri : path);
-  g_free(uri);
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  wbrss_->Navigate(uri ? uri.get() : path);
   ProcessPendingEvents();
   if (!previous.empty() && previous != digest_path_) g_unlink(previous.c_str());
 }

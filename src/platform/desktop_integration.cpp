@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -60,7 +61,7 @@ std::string DesktopEntryText(const std::string& exe) {
 }
 
 bool RegisterAsDefaultBrowser(const std::string& exe) {
-  GDesktopAppInfo* info = g_desktop_app_info_new(kDesktopId);
+  GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(kDesktopId));
   if (!info) {
     // Not installed: an entry of the user's own, for this executable.
     const std::string folder = std::string(g_get_user_data_dir()) + "/applications";
@@ -71,27 +72,26 @@ bool RegisterAsDefaultBrowser(const std::string& exe) {
     } catch (const std::exception&) {
       return false;
     }
-    info = g_desktop_app_info_new_from_filename((folder + "/" + kDesktopId).c_str());
+    info.reset(g_desktop_app_info_new_from_filename((folder + "/" + kDesktopId).c_str()));
     if (!info) return false;
   }
   bool all = true;
   for (const std::string& type : BrowserContentTypes()) {
-    GError* error = nullptr;
-    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info), type.c_str(), &error)) all = false;
-    g_clear_error(&error);
+    GErrorSlot error;
+    if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.get()), type.c_str(), error.out())) {
+      all = false;
+    }
   }
-  g_object_unref(info);
   return all;
 }
 
 bool IsDefaultBrowser() {
-  GAppInfo* info = g_app_info_get_default_for_uri_scheme("http");
+  const GObjectPtr<GAppInfo> info(g_app_info_get_default_for_uri_scheme("http"));
   if (!info) return false;
   std::string names;
-  if (const char* id = g_app_info_get_id(info)) names += id;
+  if (const char* id = g_app_info_get_id(info.get())) names += id;
   names += " ";
-  if (const char* command = g_app_info_get_commandline(info)) names += command;
-  g_object_unref(info);
+  if (const char* command = g_app_info_get_commandline(info.get())) names += command;
   return AsciiLower(names).find("orvindel") != std::string::npos;
 }
 

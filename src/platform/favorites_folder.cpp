@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -14,9 +15,8 @@ namespace {
 constexpr size_t kMaxDesktopEntryBytes = 64 * 1024;
 
 std::string TakeString(gchar* value) {
-  std::string out = value ? value : "";
-  g_free(value);
-  return out;
+  const GCharPtr owned(value);
+  return owned ? owned.get() : "";
 }
 
 }  // namespace
@@ -27,18 +27,19 @@ std::string DefaultFavoritesFolder() {
 
 std::vector<FolderEntry> ListFolder(const std::string& folder, size_t limit) {
   std::vector<FolderEntry> entries;
-  GFile* dir = g_file_new_for_path(folder.c_str());
-  GFileEnumerator* children = g_file_enumerate_children(
-      dir,
+  const GObjectPtr<GFile> dir(g_file_new_for_path(folder.c_str()));
+  const GObjectPtr<GFileEnumerator> children(g_file_enumerate_children(
+      dir.get(),
       G_FILE_ATTRIBUTE_STANDARD_NAME
       "," G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME "," G_FILE_ATTRIBUTE_STANDARD_TYPE
       "," G_FILE_ATTRIBUTE_STANDARD_IS_HIDDEN "," G_FILE_ATTRIBUTE_STANDARD_IS_BACKUP
       "," G_FILE_ATTRIBUTE_STANDARD_IS_SYMLINK "," G_FILE_ATTRIBUTE_STANDARD_ICON,
-      G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-  g_object_unref(dir);
+      G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
   if (!children) return entries;
   while (entries.size() < limit) {
-    GFileInfo* info = g_file_enumerator_next_file(children, nullptr, nullptr);
+    const GObjectPtr<GFileInfo> owned(
+        g_file_enumerator_next_file(children.get(), nullptr, nullptr));
+    GFileInfo* info = owned.get();
     if (!info) break;
     if (!g_file_info_get_is_hidden(info) && !g_file_info_get_is_backup(info)) {
       FolderEntry e;
@@ -54,16 +55,15 @@ std::vector<FolderEntry> ListFolder(const std::string& folder, size_t limit) {
       }
       entries.push_back(std::move(e));
     }
-    g_object_unref(info);
   }
-  g_object_unref(children);
   return entries;
 }
 
 bool ReadDesktopLink(const std::string& path, std::string* name, std::string* url) {
   const auto bytes = ReadFileBytes(path, kMaxDesktopEntryBytes);
   if (!bytes) return false;
-  GKeyFile* file = g_key_file_new();
+  const GlibPtr<GKeyFile, g_key_file_free> owned(g_key_file_new());
+  GKeyFile* file = owned.get();
   bool link = false;
   if (g_key_file_load_from_data(file, bytes->data(), bytes->size(), G_KEY_FILE_NONE, nullptr)) {
     link = TakeString(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
@@ -79,7 +79,6 @@ bool ReadDesktopLink(const std::string& path, std::string* name, std::string* ur
       if (!value.empty()) *name = value;
     }
   }
-  g_key_file_free(file);
   return link;
 }
 

@@ -10,6 +10,8 @@
 #include <set>
 #include <string_view>
 
+#include "platform/glib_ptr.h"
+
 namespace orv {
 
 namespace {
@@ -19,10 +21,8 @@ namespace {
 constexpr int kMaxDamagedCopies = 1000;
 
 std::string Canonical(const std::string& path) {
-  gchar* c = g_canonicalize_filename(path.c_str(), nullptr);
-  std::string out = c;
-  g_free(c);
-  return out;
+  const GCharPtr c(g_canonicalize_filename(path.c_str(), nullptr));
+  return c.get();
 }
 
 std::set<std::string>& Damaged() {
@@ -35,24 +35,18 @@ std::string ErrnoText(int error) { return g_strerror(error); }
 // Copies `from` to a fresh temporary beside `to`, flushed, and links it to
 // `to`, which must not exist. Answers errno, 0 on success.
 int CopyWithoutReplacing(const std::string& from, const std::string& to) {
-  gchar* data = nullptr;
+  gchar* contents = nullptr;
   gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(from.c_str(), &data, &length, &error)) {
-    g_clear_error(&error);
-    return EIO;
-  }
+  GErrorSlot error;
+  if (!g_file_get_contents(from.c_str(), &contents, &length, error.out())) return EIO;
+  const GCharPtr data(contents);
   std::string temp = to + ".XXXXXX";
   const int fd = g_mkstemp_full(temp.data(), O_WRONLY, 0600);
-  if (fd < 0) {
-    const int code = errno;
-    g_free(data);
-    return code;
-  }
+  if (fd < 0) return errno;
   int code = 0;
   gsize written = 0;
   while (written < length) {
-    const ssize_t n = write(fd, data + written, length - written);
+    const ssize_t n = write(fd, data.get() + written, length - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       code = errno;
@@ -60,7 +54,6 @@ int CopyWithoutReplacing(const std::string& from, const std::string& to) {
     }
     written += static_cast<gsize>(n);
   }
-  g_free(data);
   if (!code && fsync(fd) != 0) code = errno;
   close(fd);
   if (!code && link(temp.c_str(), to.c_str()) != 0) code = errno;
@@ -98,19 +91,19 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t max_byt
     MarkDamaged(path);
     return std::nullopt;
   }
-  gchar* data = nullptr;
+  gchar* contents = nullptr;
   gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &data, &length, nullptr)) {
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) {
     MarkDamaged(path);
     return std::nullopt;
   }
+  const GCharPtr data(contents);
   std::optional<std::string> out;
   if (length <= max_bytes) {
-    out.emplace(data, length);
+    out.emplace(data.get(), length);
   } else {
     MarkDamaged(path);
   }
-  g_free(data);
   return out;
 }
 
@@ -162,14 +155,12 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     KeepDamagedCopy(path);
     Damaged().erase(Canonical(path));
   }
-  GError* error = nullptr;
+  GErrorSlot error;
   const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                         G_FILE_SET_CONTENTS_DURABLE);
   if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                flags, 0644, &error)) {
-    std::string message = error ? error->message : "cannot write " + path;
-    g_clear_error(&error);
-    throw FileError(message);
+                                flags, 0644, error.out())) {
+    throw FileError(error ? error.message() : "cannot write " + path);
   }
 }
 
@@ -191,11 +182,11 @@ std::string FolderWriteProblem(const std::string& folder) {
 }
 
 int RemoveStaleTemporaries(const std::string& folder, int64_t min_age_s) {
-  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  const GlibPtr<GDir, g_dir_close> dir(g_dir_open(folder.c_str(), 0, nullptr));
   if (!dir) return 0;
   const gint64 now_s = g_get_real_time() / G_USEC_PER_SEC;
   int removed = 0;
-  while (const char* name = g_dir_read_name(dir)) {
+  while (const char* name = g_dir_read_name(dir.get())) {
     const std::string_view n(name);
     // "<name>.<ext>.XXXXXX": every file the program writes has an extension.
     const size_t last = n.rfind('.');
@@ -209,7 +200,6 @@ int RemoveStaleTemporaries(const std::string& folder, int64_t min_age_s) {
     if (now_s - static_cast<gint64>(st.st_mtime) < min_age_s) continue;
     if (g_unlink(path.c_str()) == 0) ++removed;
   }
-  g_dir_close(dir);
   return removed;
 }
 

@@ -3,6 +3,7 @@
 // so every path frees it once, an early return and an exception included.
 #pragma once
 
+#include <glib-object.h>
 #include <glib.h>
 
 #include <memory>
@@ -15,6 +16,13 @@ struct FreeWith {
   template <typename T>
   void operator()(T* p) const {
     Free(p);
+  }
+};
+
+template <typename Item, auto FreeItem>
+struct FreeSListWith {
+  void operator()(GSList* list) const {
+    g_slist_free_full(list, [](gpointer item) { FreeItem(static_cast<Item*>(item)); });
   }
 };
 }  // namespace glib_detail
@@ -32,6 +40,11 @@ using GStrvPtr = GlibPtr<gchar*, g_strfreev>;
 // A reference to a GObject, dropped with g_object_unref.
 template <typename T>
 using GObjectPtr = GlibPtr<T, g_object_unref>;
+
+// A list whose links and items the caller frees, each item with `FreeItem`:
+// GSListPtr<GUri, g_uri_unref> for the addresses a SoupServer listens on.
+template <typename Item, auto FreeItem>
+using GSListPtr = std::unique_ptr<GSList, glib_detail::FreeSListWith<Item, FreeItem>>;
 
 // Receives the error of a call that reports through GError** and frees it.
 class GErrorSlot {

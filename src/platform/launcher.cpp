@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/glib_ptr.h"
+
 namespace orv {
 
 void SubprocessLauncher::Start(const std::string& program,
@@ -12,15 +14,12 @@ void SubprocessLauncher::Start(const std::string& program,
   argv.push_back(program.c_str());
   for (const auto& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* child = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_NONE, &error);
-  if (!child) {
-    const std::string message = error ? error->message : "cannot start " + program;
-    g_clear_error(&error);
-    throw std::runtime_error(message);
-  }
-  // The child runs on its own; GIO reaps it when it ends.
-  g_object_unref(child);
+  GErrorSlot error;
+  // The child runs on its own once our reference goes; GIO reaps it when it
+  // ends.
+  const GObjectPtr<GSubprocess> child(
+      g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_NONE, error.out()));
+  if (!child) throw std::runtime_error(error ? error.message() : "cannot start " + program);
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/error_report.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -36,9 +37,8 @@ std::vector<std::string> XdgEmailArguments(const MailRequest& request) {
     args.insert(args.end(), {"--attach", path});
   }
   if (const std::string to = MailValue(request, "to"); !to.empty()) {
-    gchar* escaped = g_uri_escape_string(to.c_str(), "@", FALSE);
-    args.push_back(std::string("mailto:") + escaped);
-    g_free(escaped);
+    const GCharPtr escaped(g_uri_escape_string(to.c_str(), "@", FALSE));
+    args.push_back(std::string("mailto:") + escaped.get());
   }
   return args;
 }
@@ -48,17 +48,18 @@ void XdgMailService::Compose(const std::vector<std::string>& arguments,
   std::vector<const char*> argv = {"xdg-email"};
   for (const auto& a : arguments) argv.push_back(a.c_str());
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  GSubprocess* child = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_SILENCE, &error);
+  GErrorSlot error;
+  // The wait holds a reference of its own until its callback has run.
+  const GObjectPtr<GSubprocess> child(
+      g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_SILENCE, error.out()));
   if (!child) {
     // Not installed, or not startable: either way there is no mail program.
-    g_clear_error(&error);
     if (done) done(MailStatus::kNoMailProgram);
     return;
   }
   using Done = std::function<void(MailStatus)>;
   g_subprocess_wait_async(
-      child, nullptr,
+      child.get(), nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> done(static_cast<Done*>(data));
         GSubprocess* process = G_SUBPROCESS(source);
@@ -70,20 +71,17 @@ void XdgMailService::Compose(const std::vector<std::string>& arguments,
                    : code == kNoComposer ? MailStatus::kNoMailProgram
                                          : MailStatus::kFailed;
         }
-        g_object_unref(process);
         if (*done) RunReported([&] { (*done)(status); });
       },
       new Done(std::move(done)));
 }
 
 void XdgMailService::OpenMailClient() {
-  GAppInfo* app = g_app_info_get_default_for_uri_scheme("mailto");
+  const GObjectPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme("mailto"));
   if (!app) return;
-  GError* error = nullptr;
+  GErrorSlot error;
   // A mail program that will not start is left alone, as if there were none.
-  g_app_info_launch(app, nullptr, nullptr, &error);
-  g_clear_error(&error);
-  g_object_unref(app);
+  g_app_info_launch(app.get(), nullptr, nullptr, error.out());
 }
 
 }  // namespace orv

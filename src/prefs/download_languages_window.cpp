@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "platform/files.h"
+#include "platform/glib_ptr.h"
 #include "prefs/language_dialog.h"
 #include "prefs/languages.h"
 #include "shell/main_window.h"
@@ -43,11 +44,9 @@ std::string Tfdl::ServerBase() {
   for (const std::string& folder : {program + "../share/orvindel", program + "share/orvindel"}) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder + "/Language", ec)) {
-      gchar* uri =
-          g_filename_to_uri(std::filesystem::weakly_canonical(folder).c_str(), nullptr, nullptr);
-      std::string address = uri ? uri : "";
-      g_free(uri);
-      return address;
+      const GCharPtr uri(
+          g_filename_to_uri(std::filesystem::weakly_canonical(folder).c_str(), nullptr, nullptr));
+      return uri ? uri.get() : "";
     }
   }
   return "";

@@ -235,7 +235,8 @@ TGaugeEdit::TGaugeEdit()
     : Glib::ObjectBase("OrvGaugeEdit"),
       model_([this](std::string_view text) { return MeasureText(text); }),
       clipboard_(std::make_unique<Clipboard>(*this)),
-      im_(gtk_im_multicontext_new()) {
+      im_(gtk_im_multicontext_new()),
+      im_ref_(im_) {
   set_can_focus(true);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
              Gdk::KEY_PRESS_MASK | Gdk::KEY_RELEASE_MASK | Gdk::FOCUS_CHANGE_MASK);
@@ -276,7 +277,6 @@ TGaugeEdit::~TGaugeEdit() {
   model_.SetClipboard(nullptr);
   g_signal_handlers_disconnect_by_data(im_, this);
   gtk_im_context_set_client_window(im_, nullptr);
-  g_object_unref(im_);
 }
 
 // Input method ------------------------------------------------------------------------
@@ -294,9 +294,9 @@ void TGaugeEdit::ImPreeditChanged(GtkIMContext* im, TGaugeEdit* self) {
   gchar* text = nullptr;
   gint cursor = 0;
   gtk_im_context_get_preedit_string(im, &text, nullptr, &cursor);
+  const GCharPtr owned_text(text);
   self->preedit_ = text != nullptr ? text : "";
   self->preedit_cursor_ = cursor;
-  g_free(text);
   self->queue_draw();
 }
 
@@ -510,13 +510,13 @@ void TGaugeEdit::ResolveColors() {
     GdkRGBA* background = nullptr;
     gtk_style_context_get(ctx->gobj(), gtk_style_context_get_state(ctx->gobj()), "background-color",
                           &background, nullptr);
+    const GlibPtr<GdkRGBA, gdk_rgba_free> owned_background(background);
     TColor color = Rgb(255, 255, 255);
     if (background != nullptr && background->alpha > 0) {
       color = FromRgba(*background);
     } else if (auto base = LookUp(ctx, "theme_base_color")) {
       color = *base;
     }
-    if (background != nullptr) gdk_rgba_free(background);
     model_.SetColor(color);
   }
   GdkRGBA text;

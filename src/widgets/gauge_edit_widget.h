@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "common/alive_guard.h"
+#include "platform/glib_ptr.h"
 #include "widgets/gauge_edit.h"
 
 namespace orv {
@@ -134,8 +135,9 @@ class TGaugeEdit : public Gtk::DrawingArea {
 
   GaugeEdit model_;
   std::unique_ptr<Clipboard> clipboard_;
-  // The input method (gtkmm has no wrapper for it). Owned.
+  // The input method (gtkmm has no wrapper for it), owned through im_ref_.
   GtkIMContext* im_ = nullptr;
+  GObjectPtr<GtkIMContext> im_ref_;
   Glib::ustring preedit_;
   int preedit_cursor_ = 0;
   Glib::RefPtr<Pango::Layout> measure_layout_;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -81,19 +82,19 @@ int main(int argc, char* argv[]) {
   GdkWindow* root = gdk_get_default_root_window();
   const int width = gdk_window_get_width(root);
   const int height = gdk_window_get_height(root);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+  const std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> shot(
+      gdk_pixbuf_get_from_window(root, 0, 0, width, height), g_object_unref);
   if (!shot) {
     std::fprintf(stderr, "x11_screenshot: could not read the root window (%dx%d)\n", width, height);
     return 1;
   }
 
   GError* error = nullptr;
-  const gboolean saved = gdk_pixbuf_save(shot, argv[1], "png", &error, nullptr);
+  const gboolean saved = gdk_pixbuf_save(shot.get(), argv[1], "png", &error, nullptr);
+  const std::unique_ptr<GError, decltype(&g_error_free)> owned_error(error, g_error_free);
   if (!saved) {
     std::fprintf(stderr, "x11_screenshot: cannot write %s: %s\n", argv[1],
                  error ? error->message : "?");
-    g_clear_error(&error);
-    g_object_unref(shot);
     return 1;
   }
   int status = 0;
@@ -104,9 +105,8 @@ int main(int argc, char* argv[]) {
                    x, y, width, height);
       status = 2;
     } else {
-      PrintColours(shot, x, y, w, h);
+      PrintColours(shot.get(), x, y, w, h);
     }
   }
-  g_object_unref(shot);
   return status;
 }

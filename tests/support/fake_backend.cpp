@@ -35,10 +35,11 @@ std::unique_ptr<BrowserBackend> FakeWeb::NewBackend() {
 }
 
 FakeBackend::FakeBackend(FakeWeb& web)
-    : web_(web), widget_(gtk_drawing_area_new()), alive_(std::make_shared<bool>(true)) {
-  g_object_ref_sink(widget_);
+    : web_(web),
+      widget_(GTK_WIDGET(g_object_ref_sink(gtk_drawing_area_new()))),
+      alive_(std::make_shared<bool>(true)) {
   // A page takes the keyboard, as the engine's view does.
-  gtk_widget_set_can_focus(widget_, TRUE);
+  gtk_widget_set_can_focus(widget_.get(), TRUE);
   web_.backends.push_back(this);
 }
 
@@ -46,7 +47,6 @@ FakeBackend::~FakeBackend() {
   *alive_ = false;
   web_.backends.erase(std::remove(web_.backends.begin(), web_.backends.end(), this),
                       web_.backends.end());
-  g_object_unref(widget_);
 }
 
 void FakeBackend::LoadUri(const std::string& uri) {
@@ -264,11 +264,9 @@ GtkWidget* FakeBackend::RecreateRelatedTo(BrowserBackend&) {
   committed_ = false;
   load_committed_ = false;
   loading_ = false;
-  g_object_unref(widget_);
-  widget_ = gtk_drawing_area_new();
-  g_object_ref_sink(widget_);
-  gtk_widget_set_can_focus(widget_, TRUE);
-  return widget_;
+  widget_.reset(GTK_WIDGET(g_object_ref_sink(gtk_drawing_area_new())));
+  gtk_widget_set_can_focus(widget_.get(), TRUE);
+  return widget_.get();
 }
 
 void FakeBackend::FindText(const FindRequest& request, std::function<void(bool found)> done) {

@@ -10,6 +10,7 @@
 
 #include "engine/browser_backend.h"
 #include "engine/engine_service.h"
+#include "platform/glib_ptr.h"
 
 namespace orv::test {
 
@@ -58,7 +59,7 @@ class FakeBackend final : public BrowserBackend {
   explicit FakeBackend(FakeWeb& web);
   ~FakeBackend() override;
 
-  GtkWidget* Widget() override { return widget_; }
+  GtkWidget* Widget() override { return widget_.get(); }
   void LoadUri(const std::string& uri) override;
   bool CanGoBack() const override { return index_ > 0; }
   bool CanGoForward() const override { return index_ + 1 < static_cast<int>(history_.size()); }
@@ -112,7 +113,7 @@ class FakeBackend final : public BrowserBackend {
   void ShowErrorPage(unsigned generation, const std::string& uri);
 
   FakeWeb& web_;
-  GtkWidget* widget_;
+  GObjectPtr<GtkWidget> widget_;
   std::string uri_;
   // The address of the document shown.
   std::string committed_uri_;

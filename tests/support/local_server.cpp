@@ -5,20 +5,18 @@
 namespace orv::test {
 
 LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
-  server_ = soup_server_new(nullptr, nullptr);
-  soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    ADD_FAILURE() << (error ? error->message : "cannot listen on 127.0.0.1");
-    g_clear_error(&error);
+  server_.reset(soup_server_new(nullptr, nullptr));
+  soup_server_add_handler(server_.get(), nullptr, Handle, this, nullptr);
+  GErrorSlot error;
+  if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
+    ADD_FAILURE() << (error ? error.message() : "cannot listen on 127.0.0.1");
     return;
   }
-  GSList* uris = soup_server_get_uris(server_);
+  const GSListPtr<GUri, g_uri_unref> uris(soup_server_get_uris(server_.get()));
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
-LocalServer::~LocalServer() { g_object_unref(server_); }
+LocalServer::~LocalServer() = default;
 
 std::string LocalServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;

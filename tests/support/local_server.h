@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/glib_ptr.h"
+
 namespace orv::test {
 
 class LocalServer {
@@ -30,7 +32,7 @@ class LocalServer {
                      gpointer data);
 
   Handler handler_;
-  SoupServer* server_ = nullptr;
+  GObjectPtr<SoupServer> server_;
   int port_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 
 namespace orv::test {
@@ -29,10 +30,9 @@ void InitToolkit() {
 
 void WindowTest::SetUp() {
   InitToolkit();
-  gchar* dir = g_dir_make_tmp("orvindel-test-XXXXXX", nullptr);
+  const GCharPtr dir(g_dir_make_tmp("orvindel-test-XXXXXX", nullptr));
   ASSERT_NE(dir, nullptr);
-  root_ = dir;
-  g_free(dir);
+  root_ = dir.get();
   for (const char* sub : {"/data", "/config", "/cache", "/prog"}) {
     std::filesystem::create_directories(root_ + sub);
   }
@@ -73,7 +73,7 @@ bool SendKey(Gtk::Window& window, GdkEventType type, guint keyval, int mods) {
     event.hardware_keycode = static_cast<guint16>(keys[0].keycode);
     event.group = static_cast<guint8>(keys[0].group);
   }
-  g_free(keys);
+  const GlibPtr<GdkKeymapKey, g_free> owned_keys(keys);
   gboolean handled = FALSE;
   g_signal_emit_by_name(window.gobj(),
                         type == GDK_KEY_PRESS ? "key-press-event" : "key-release-event", &event,
@@ -91,13 +91,11 @@ std::string EvaluateInPage(TWebBrowser& wb, const std::string& script) {
       WEBKIT_WEB_VIEW(wb.Backend().Widget()), script.c_str(), -1, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<Answer>> a(static_cast<std::shared_ptr<Answer>*>(data));
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        const GObjectPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
         if (value) {
-          gchar* text = jsc_value_to_string(value);
-          (*a)->value = text ? text : "";
-          g_free(text);
-          g_object_unref(value);
+          const GCharPtr text(jsc_value_to_string(value.get()));
+          (*a)->value = text ? text.get() : "";
         }
         (*a)->done = true;
       },

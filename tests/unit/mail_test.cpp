@@ -10,16 +10,17 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/glib_ptr.h"
+
 namespace orv {
 namespace {
 
 class MailTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("orvindel-mail-XXXXXX", nullptr);
+    const GCharPtr dir(g_dir_make_tmp("orvindel-mail-XXXXXX", nullptr));
     ASSERT_NE(dir, nullptr);
-    root_ = dir;
-    g_free(dir);
+    root_ = dir.get();
     std::filesystem::create_directories(root_ + "/bin");
     old_path_ = g_getenv("PATH") ? g_getenv("PATH") : "";
     // Only our stand-in of xdg-email is on the path, and the shell it needs.
@@ -86,13 +87,12 @@ TEST_F(MailTest, ReadMailStartsTheDefaultMailtoHandlerIfThereIsOne) {
       << "[Default Applications]\nx-scheme-handler/mailto=testmail.desktop\n";
   // GIO notices the new files through its monitors.
   const gint64 settle = g_get_monotonic_time() + 5 * G_TIME_SPAN_SECOND;
-  GAppInfo* app = nullptr;
-  while (!(app = g_app_info_get_default_for_uri_scheme("mailto")) &&
-         g_get_monotonic_time() < settle) {
+  GObjectPtr<GAppInfo> app(g_app_info_get_default_for_uri_scheme("mailto"));
+  while (!app && g_get_monotonic_time() < settle) {
     g_main_context_iteration(nullptr, FALSE);
+    app.reset(g_app_info_get_default_for_uri_scheme("mailto"));
   }
   ASSERT_NE(app, nullptr);
-  g_object_unref(app);
   XdgMailService().OpenMailClient();
   const gint64 end = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
   while (Read("started").empty() && g_get_monotonic_time() < end) g_usleep(20000);

@@ -270,9 +270,8 @@ std::string PngIcon() {
   gchar* buffer = nullptr;
   gsize size = 0;
   gdk_pixbuf_save_to_buffer(pixbuf->gobj(), &buffer, &size, "png", nullptr, nullptr);
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  return bytes;
+  const GCharPtr owned(buffer);
+  return std::string(buffer, size);
 }
 
 TEST_F(ChromeTest, SiteIconsAreFetchedOnceForEachSiteAndGoToTheTabThatAsked) {

@@ -17,6 +17,7 @@
 #include "engine/web_browser.h"
 #include "engine/webkit_backend.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "window_fixture.h"
 
 namespace orv::test {
@@ -136,18 +137,14 @@ class WebKitWorld final : public World {
 
   std::string Refused() override {
     // A port that was free a moment ago: nothing listens there.
-    GSocket* socket =
-        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
-    g_socket_bind(socket, any, FALSE, nullptr);
-    GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
-    const int port = bound ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)) : 1;
-    if (bound) g_object_unref(bound);
-    g_object_unref(any);
-    g_object_unref(loopback);
-    g_socket_close(socket, nullptr);
-    g_object_unref(socket);
+    const GObjectPtr<GSocket> socket(
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
+    const GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    const GObjectPtr<GSocketAddress> any(g_inet_socket_address_new(loopback.get(), 0));
+    g_socket_bind(socket.get(), any.get(), FALSE, nullptr);
+    const GObjectPtr<GSocketAddress> bound(g_socket_get_local_address(socket.get(), nullptr));
+    const int port = bound ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get())) : 1;
+    g_socket_close(socket.get(), nullptr);
     return "http://127.0.0.1:" + std::to_string(port) + "/refused";
   }
 

@@ -14,6 +14,7 @@
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
 #include "window_fixture.h"
@@ -45,15 +46,13 @@ class RecordingServer {
 };
 
 std::string PngBytes() {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4);
-  gdk_pixbuf_fill(pixbuf, 0xff0000ff);
+  const GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4));
+  gdk_pixbuf_fill(pixbuf.get(), 0xff0000ff);
   gchar* buffer = nullptr;
   gsize size = 0;
-  gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", nullptr, nullptr);
-  std::string bytes(buffer, size);
-  g_free(buffer);
-  g_object_unref(pixbuf);
-  return bytes;
+  gdk_pixbuf_save_to_buffer(pixbuf.get(), &buffer, &size, "png", nullptr, nullptr);
+  const GCharPtr owned(buffer);
+  return std::string(buffer, size);
 }
 
 // Calls `step` every `ms` on the main loop while it lives.

@@ -15,6 +15,7 @@
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "platform/http_download.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
@@ -156,18 +157,18 @@ TEST_F(FeedsTest, DownloadToFileWritesTheBodyAsReceived) {
     bool ok;
     std::string file;
   };
-  gchar* file_uri = g_filename_to_uri((root_ + "/data/source.txt").c_str(), nullptr, nullptr);
+  const GCharPtr file_uri(
+      g_filename_to_uri((root_ + "/data/source.txt").c_str(), nullptr, nullptr));
   WriteFile(root_ + "/data/source.txt", "from disk");
   const Case cases[] = {
       {"a body replaces the old file", server_.Url("/ok"), true, "body bytes"},
       {"an empty body makes an empty file", server_.Url("/empty"), true, ""},
       {"an error page counts as success", server_.Url("/gone"), true, "<html>gone</html>"},
-      {"a file address is copied", file_uri, true, "from disk"},
+      {"a file address is copied", file_uri.get(), true, "from disk"},
       {"a refused connection fails and keeps the old file", "http://127.0.0.1:1/x", false, "old"},
       {"an address of another kind fails", "ftp://127.0.0.1/x", false, "old"},
       {"a missing file fails", "file:///nonexistent/feed.xml", false, "old"},
   };
-  g_free(file_uri);
   for (const Case& c : cases) {
     WriteFile(dest, "old");
     EXPECT_EQ(http_.DownloadToFile(c.url, dest), c.ok) << c.what;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/glib_ptr.h"
+
 namespace orv {
 namespace {
 
@@ -16,10 +18,9 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gchar* dir = g_dir_make_tmp("orvindel-files-XXXXXX", nullptr);
+    const GCharPtr dir(g_dir_make_tmp("orvindel-files-XXXXXX", nullptr));
     ASSERT_NE(dir, nullptr);
-    dir_ = std::string(dir) + "/";
-    g_free(dir);
+    dir_ = std::string(dir.get()) + "/";
   }
   void TearDown() override {
     std::error_code ec;

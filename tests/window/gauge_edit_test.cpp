@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "widgets/gauge_edit_widget.h"
 #include "window_fixture.h"
@@ -239,9 +240,8 @@ TEST_F(GaugeEditWidgetTest, AssistiveTechnologiesSeeATextField) {
   ASSERT_TRUE(ATK_IS_TEXT(accessible->gobj()));
   AtkText* text = ATK_TEXT(accessible->gobj());
   edit_.set_text("http://\xC3\xA9.test/");
-  gchar* all = atk_text_get_text(text, 0, -1);
-  EXPECT_STREQ(all, "http://\xC3\xA9.test/");
-  g_free(all);
+  const GCharPtr all(atk_text_get_text(text, 0, -1));
+  EXPECT_STREQ(all.get(), "http://\xC3\xA9.test/");
   EXPECT_EQ(atk_text_get_character_count(text), 14);
   EXPECT_TRUE(atk_text_set_selection(text, 0, 7, 13));
   EXPECT_EQ(Selected(), "\xC3\xA9.test");

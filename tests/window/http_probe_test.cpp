@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 
 namespace orv {
@@ -130,28 +131,25 @@ class ProbeServer {
 class PlainListener {
  public:
   PlainListener() {
-    service_ = g_socket_service_new();
-    GError* error = nullptr;
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    service_.reset(g_socket_service_new());
+    GErrorSlot error;
+    const GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+    const GObjectPtr<GSocketAddress> address(g_inet_socket_address_new(loopback.get(), 0));
     GSocketAddress* bound = nullptr;
-    g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
-                                  G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error);
+    g_socket_listener_add_address(G_SOCKET_LISTENER(service_.get()), address.get(),
+                                  G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr, &bound,
+                                  error.out());
+    const GObjectPtr<GSocketAddress> owned_bound(bound);
     if (error) {
-      ADD_FAILURE() << error->message;
-      g_error_free(error);
+      ADD_FAILURE() << error.message();
     } else {
       port_ = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-      g_object_unref(bound);
     }
-    g_object_unref(address);
-    g_object_unref(loopback);
-    g_signal_connect(service_, "incoming", G_CALLBACK(Incoming), this);
+    g_signal_connect(service_.get(), "incoming", G_CALLBACK(Incoming), this);
   }
   ~PlainListener() {
-    g_socket_service_stop(service_);
-    g_socket_listener_close(G_SOCKET_LISTENER(service_));
-    g_object_unref(service_);
+    g_socket_service_stop(service_.get());
+    g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
   }
 
   std::string HostPath(const std::string& path) const {
@@ -169,7 +167,8 @@ class PlainListener {
     static const char kAnswer[] = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
     g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(connection)), kAnswer,
                               sizeof(kAnswer) - 1, nullptr, nullptr, nullptr);
-    // Read without blocking: the client runs on this same main loop.
+    // Read without blocking: the client runs on this same main loop. The
+    // read's callback takes over the reference passed to it.
     g_object_ref(connection);
     g_object_set_data(G_OBJECT(connection), "listener", self);
     g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection)), &self->buffer_,
@@ -177,16 +176,16 @@ class PlainListener {
     return TRUE;
   }
   static void Read(GObject* stream, GAsyncResult* result, gpointer data) {
-    auto* connection = static_cast<GSocketConnection*>(data);
-    auto* self = static_cast<PlainListener*>(g_object_get_data(G_OBJECT(connection), "listener"));
+    const GObjectPtr<GSocketConnection> connection(static_cast<GSocketConnection*>(data));
+    auto* self =
+        static_cast<PlainListener*>(g_object_get_data(G_OBJECT(connection.get()), "listener"));
     if (g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr) == 1) {
       self->first_byte = self->buffer_;
     }
-    g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
-    g_object_unref(connection);
+    g_io_stream_close(G_IO_STREAM(connection.get()), nullptr, nullptr);
   }
 
-  GSocketService* service_;
+  GObjectPtr<GSocketService> service_;
   int port_ = 0;
   unsigned char buffer_ = 0;
 };

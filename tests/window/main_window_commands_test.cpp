@@ -7,6 +7,7 @@
 
 #include "common/ini_file.h"
 #include "engine/find_dialog.h"
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_commands.h"
@@ -112,9 +113,8 @@ TEST_F(MainCommandsTest, EveryRowIsAnActionWithItsKeysAndItsItem) {
       GdkModifierType mods{};
       gtk_accelerator_parse(AcceleratorText(key).c_str(), &keyval, &mods);
       ASSERT_NE(keyval, 0u) << AcceleratorText(key);
-      gchar* name = gtk_accelerator_name(keyval, mods);
-      expected.push_back(name);
-      g_free(name);
+      const GCharPtr name(gtk_accelerator_name(keyval, mods));
+      expected.push_back(name.get());
     }
     std::vector<std::string> accels;
     for (const auto& accel : application->get_accels_for_action(action)) accels.push_back(accel);

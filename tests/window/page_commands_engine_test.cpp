@@ -15,6 +15,7 @@
 #include "engine/web_browser.h"
 #include "engine/webkit_backend.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "shell/main_window.h"
 #include "window_fixture.h"
 
@@ -98,9 +99,8 @@ class PageCommandsEngineTest : public WindowTest {
                       nullptr, &out, nullptr, &status, nullptr)) {
       return "<pdftotext did not run>";
     }
-    std::string text = out ? out : "";
-    g_free(out);
-    return text;
+    const GCharPtr owned(out);
+    return out ? out : "";
   }
 
   WebKitEngine engine_;

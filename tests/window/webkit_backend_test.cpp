@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "engine/web_browser.h"
 #include "local_server.h"
+#include "platform/glib_ptr.h"
 #include "shell/main_config.h"
 #include "window_fixture.h"
 
@@ -266,18 +267,16 @@ class SelfSignedServer {
         "' -out '" + cert + "'";
     gint status = 1;
     g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr);
-    GError* error = nullptr;
-    GTlsCertificate* certificate =
-        g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error);
+    GErrorSlot error;
+    const GObjectPtr<GTlsCertificate> certificate(
+        g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), error.out()));
     if (!certificate) {
-      ADD_FAILURE() << (error ? error->message : "no certificate");
-      g_clear_error(&error);
+      ADD_FAILURE() << (error ? error.message() : "no certificate");
       return;
     }
-    server_ = soup_server_new("tls-certificate", certificate, nullptr);
-    g_object_unref(certificate);
+    server_.reset(soup_server_new("tls-certificate", certificate.get(), nullptr));
     soup_server_add_handler(
-        server_, nullptr,
+        server_.get(), nullptr,
         [](SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer) {
           static const char kPage[] = "<title>Secret page</title><p>secret contents</p>";
           soup_server_message_set_status(msg, 200, nullptr);
@@ -285,22 +284,17 @@ class SelfSignedServer {
                                            sizeof kPage - 1);
         },
         nullptr, nullptr);
-    soup_server_listen_local(server_, 0,
+    soup_server_listen_local(server_.get(), 0,
                              static_cast<SoupServerListenOptions>(SOUP_SERVER_LISTEN_IPV4_ONLY |
                                                                   SOUP_SERVER_LISTEN_HTTPS),
-                             &error);
-    g_clear_error(&error);
-    GSList* uris = soup_server_get_uris(server_);
+                             error.out());
+    const GSListPtr<GUri, g_uri_unref> uris(soup_server_get_uris(server_.get()));
     if (uris) port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~SelfSignedServer() {
-    if (server_) g_object_unref(server_);
   }
   std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
 
  private:
-  SoupServer* server_ = nullptr;
+  GObjectPtr<SoupServer> server_;
   int port_ = 0;
 };
 
