@@ -162,7 +162,9 @@ TEST_F(MainCommandsTest, ACheckedCommandRunsFromItsKeyButtonAndItemAndShowsItsSt
   }
   // A state changed by another command shows too: the social bar's own
   // close button clears the menu's check mark.
-  if (!Main().socialbar.get_visible()) EXPECT_TRUE(Main().RunCommand("snb"));
+  if (!Main().socialbar.get_visible()) {
+    EXPECT_TRUE(Main().RunCommand("snb"));
+  }
   ASSERT_TRUE(Main().snb.get_active());
   Main().socialbar.xzapri.clicked();
   EXPECT_FALSE(Main().socialbar.get_visible());
