@@ -41,6 +41,7 @@ set(ORV_PLATFORM_SOURCES
   src/platform/launcher.cpp
   src/platform/http_fetch.cpp
   src/platform/mail.cpp
+  src/platform/http_client.cpp
   src/platform/http_download.cpp
   src/platform/http_probe.cpp
   src/platform/http_service.cpp
