@@ -70,6 +70,7 @@ set(ORV_UI_SOURCES
   src/favorites/favorites_window.cpp
   src/favorites/list_file_dialog.cpp
   src/feeds/add_rss_dialog.cpp
+  src/feeds/feed_fetch.cpp
   src/feeds/manage_feeds_window.cpp
   src/feeds/rss_window.cpp
   src/pagetools/quick_search_window.cpp
