@@ -31,8 +31,8 @@
 #include "engine/web_browser.h"
 #include "engine/webkit_backend.h"
 #include "feeds/feed_digest.h"
+#include "feeds/feed_fetch.h"
 #include "feeds/feed_parser.h"
-#include "feeds/rss_window.h"
 #include "platform/files.h"
 #include "platform/glib_ptr.h"
 #include "platform/http_service.h"
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
     StallMeter meter;
     t0 = NowMs();
-    const auto items = orv::Tfrss::FetchFeed(http, url, folder + "ovrss.xml");
+    const auto items = orv::FetchFeed(http, url, folder + "ovrss.xml");
     orv::DigestLines lines;
     orv::AddDigestHeader(lines);
     orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
   {
     StallMeter meter;
     const double t0 = NowMs();
-    const auto items = orv::Tfrss::FetchFeed(http, url, folder + "ovrss.xml");
+    const auto items = orv::FetchFeed(http, url, folder + "ovrss.xml");
     orv::DigestLines lines;
     orv::AddDigestHeader(lines);
     orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });

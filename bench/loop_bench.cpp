@@ -2,7 +2,7 @@
 // the main loop free to run everything else on time, and an idle wait costs
 // no CPU.
 //
-//   1. orv::ProbeAddress asks an in-process server on 127.0.0.1 that holds
+//   1. SoupHttpService::Probe asks an in-process server on 127.0.0.1 that holds
 //      its answer (200) for two seconds. Meanwhile a 10 ms timer records when
 //      it fires; the largest gap between two ticks is how long the window
 //      would have been frozen. Ticks every 10 ms mean no freeze; a blocking
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/glib_ptr.h"
-#include "platform/http_probe.h"
+#include "platform/http_service.h"
 #include "platform/main_loop.h"
 
 namespace {
@@ -98,7 +98,8 @@ int main() {
   const double probe_start = NowMs();
   ticks.at.push_back(probe_start);
   const guint tick_source = g_timeout_add(kTickMs, OnTick, &ticks);
-  const bool reachable = orv::ProbeAddress(url);
+  orv::SoupHttpService http;
+  const bool reachable = http.Probe(url);
   const double probe_ms = NowMs() - probe_start;
   ticks.at.push_back(NowMs());
   g_source_remove(tick_source);

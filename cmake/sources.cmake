@@ -41,6 +41,7 @@ set(ORV_PLATFORM_SOURCES
   src/platform/launcher.cpp
   src/platform/http_fetch.cpp
   src/platform/mail.cpp
+  src/platform/http_client.cpp
   src/platform/http_download.cpp
   src/platform/http_probe.cpp
   src/platform/http_service.cpp
@@ -69,6 +70,7 @@ set(ORV_UI_SOURCES
   src/favorites/favorites_window.cpp
   src/favorites/list_file_dialog.cpp
   src/feeds/add_rss_dialog.cpp
+  src/feeds/feed_fetch.cpp
   src/feeds/manage_feeds_window.cpp
   src/feeds/rss_window.cpp
   src/pagetools/quick_search_window.cpp

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "engine/document_commands.h"
+#include "feeds/feed_fetch.h"
 #include "feeds/feed_list.h"
 #include "feeds/manage_feeds_window.h"
 #include "platform/deferred.h"
@@ -69,30 +70,6 @@ std::string ReserveNumberedFile(const std::string& folder, const std::string& pr
   }
   throw FileError("No file \"" + prefix + "N" + extension + "\" can be made in \"" + folder +
                   "\".");
-}
-
-std::vector<FeedItem> Tfrss::FetchFeed(HttpService& http, const std::string& url,
-                                       const std::string& destination) {
-  FeedParser parser;
-  std::optional<FeedError> error;
-  DownloadOptions options;
-  // The parser refuses a feed that is too large, with its own message.
-  options.max_bytes = kMaxFeedBytes + kMaxFeedBytes / 2;
-  options.durable = false;
-  options.on_chunk = [&](std::string_view chunk) {
-    try {
-      parser.Feed(chunk);
-      return true;
-    } catch (const FeedError& e) {
-      error = e;
-      return false;
-    }
-  };
-  const bool downloaded = http.DownloadToFile(url, destination, options);
-  if (error) throw *error;
-  if (!downloaded) throw FeedDownloadError("The feed \"" + url + "\" could not be downloaded.");
-  // A long feed's items are taken out with the window still answering.
-  return parser.Finish([] { ProcessPendingEvents(); });
 }
 
 Tfrss::Tfrss(App& app, Services& services)

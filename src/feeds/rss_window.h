@@ -14,14 +14,6 @@
 
 namespace orv {
 
-class HttpService;
-
-// A feed whose download failed, as opposed to one that came but cannot be
-// read.
-struct FeedDownloadError : FeedError {
-  using FeedError::FeedError;
-};
-
 // "Download All" in CurrentFeedUrl while all feeds are being fetched.
 inline constexpr char kDownloadAllMarker[] = " Downlaod All";
 
@@ -33,13 +25,6 @@ class Tfrss : public SecondaryWindow {
   // Shows the reader over the main window and waits, the windows still
   // answering, until it closes. Every opening runs FormActivate.
   void ShowModal();
-
-  // Downloads the feed at `url` into `destination` and reads it as it
-  // arrives. Throws FeedError with the text the user is shown when the feed
-  // cannot be read, FeedDownloadError when it cannot be fetched. The file
-  // is left for the caller.
-  static std::vector<FeedItem> FetchFeed(HttpService& http, const std::string& url,
-                                         const std::string& destination);
 
   // Handlers.
   void FormActivate();

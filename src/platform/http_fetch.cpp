@@ -3,7 +3,11 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <memory>
+
+#include "platform/glib_ptr.h"
+#include "platform/http_client.h"
 
 namespace orv {
 
@@ -11,98 +15,108 @@ namespace {
 
 constexpr gsize kChunk = 16 * 1024;
 
-struct Fetch {
-  ~Fetch() {
-    g_clear_object(&stream);
-    g_clear_object(&message);
-    g_clear_object(&session);
-  }
-  SoupSession* session = nullptr;
-  SoupMessage* message = nullptr;
-  GInputStream* stream = nullptr;
+// What the steps of one fetch share. Nobody waits for a fetch, so its own
+// stall watch is what ends a quiet one; its steps may arrive after that, and
+// find `done` already spent.
+struct FetchState {
+  GObjectPtr<SoupMessage> message;
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+  GObjectPtr<GInputStream> stream;
+  std::unique_ptr<StallWatch> watch;
   size_t max_bytes = 0;
+  bool reading = false;
   std::string body;
   std::function<void(std::optional<std::string>)> done;
 
+  // Answers once; an early end gives the rest of the body up unread.
   void Finish(std::optional<std::string> result) {
+    if (!done) return;
     auto callback = std::move(done);
     done = nullptr;
-    if (callback) callback(std::move(result));
+    watch.reset();
+    const bool complete = result.has_value();
+    if (!complete) g_cancellable_cancel(cancellable.get());
+    if (!reading) CloseBody(std::move(stream), cancellable.get(), complete);
+    callback(std::move(result));
   }
 };
 
-void ReadNext(std::unique_ptr<Fetch> fetch);
+using StatePtr = std::shared_ptr<FetchState>;
+
+void ReadNext(const StatePtr& state);
 
 void OnRead(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
-  GError* error = nullptr;
-  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
-  g_clear_error(&error);
-  if (!bytes) return fetch->Finish(std::nullopt);
+  std::unique_ptr<StatePtr> owner(static_cast<StatePtr*>(data));
+  FetchState& state = **owner;
+  state.reading = false;
+  GlibPtr<GBytes, g_bytes_unref> bytes(
+      g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr));
+  if (!state.done) {
+    // Given up while this read was under way.
+    CloseBody(std::move(state.stream), state.cancellable.get(), false);
+    return;
+  }
+  if (!bytes) return state.Finish(std::nullopt);
   gsize size = 0;
-  const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   if (size == 0) {
-    g_bytes_unref(bytes);
-    std::string body = std::move(fetch->body);
-    return fetch->Finish(std::move(body));
+    std::string body = std::move(state.body);
+    return state.Finish(std::move(body));
   }
-  if (fetch->body.size() + size > fetch->max_bytes) {
-    g_bytes_unref(bytes);
-    return fetch->Finish(std::nullopt);
-  }
-  fetch->body.append(chunk, size);
-  g_bytes_unref(bytes);
-  ReadNext(std::move(fetch));
+  if (state.body.size() + size > state.max_bytes) return state.Finish(std::nullopt);
+  state.watch->Touch();
+  state.body.append(chunk, size);
+  ReadNext(*owner);
 }
 
-void ReadNext(std::unique_ptr<Fetch> fetch) {
-  GInputStream* stream = fetch->stream;
-  g_input_stream_read_bytes_async(stream, kChunk, G_PRIORITY_LOW, nullptr, OnRead, fetch.release());
+void ReadNext(const StatePtr& state) {
+  state->reading = true;
+  g_input_stream_read_bytes_async(state->stream.get(), kChunk, G_PRIORITY_LOW,
+                                  state->cancellable.get(), OnRead, new StatePtr(state));
 }
 
 void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
-  GError* error = nullptr;
-  fetch->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-  g_clear_error(&error);
-  if (!fetch->stream || soup_message_get_status(fetch->message) != SOUP_STATUS_OK) {
-    return fetch->Finish(std::nullopt);
+  std::unique_ptr<StatePtr> owner(static_cast<StatePtr*>(data));
+  FetchState& state = **owner;
+  GObjectPtr<GInputStream> stream(soup_session_send_finish(SOUP_SESSION(source), result, nullptr));
+  if (!state.done) {
+    CloseBody(std::move(stream), state.cancellable.get(), false);
+    return;
   }
-  ReadNext(std::move(fetch));
+  state.stream = std::move(stream);
+  if (!state.stream || soup_message_get_status(state.message.get()) != SOUP_STATUS_OK) {
+    return state.Finish(std::nullopt);
+  }
+  state.watch->Touch();
+  ReadNext(*owner);
 }
 
 }  // namespace
 
-void FetchBytes(const std::string& url, const std::string& user_agent, const FetchLimits& limits,
-                std::function<void(std::optional<std::string>)> done) {
-  auto fetch = std::make_unique<Fetch>();
-  fetch->done = std::move(done);
-  fetch->max_bytes = limits.max_bytes;
-  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
-  const char* scheme = uri ? g_uri_get_scheme(uri) : nullptr;
-  if (!uri || (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) ||
-      !g_uri_get_host(uri) || !*g_uri_get_host(uri)) {
-    if (uri) g_uri_unref(uri);
+void HttpClient::Fetch(const std::string& url, const std::string& user_agent,
+                       const FetchLimits& limits,
+                       std::function<void(std::optional<std::string>)> done) {
+  auto state = std::make_shared<FetchState>();
+  state->done = std::move(done);
+  state->max_bytes = std::min(limits.max_bytes, kHttpMaxBodyBytes);
+  state->message = NewGet(url, user_agent);
+  if (!state->message) {
     // Always answered later, never from inside the call.
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) {
-          std::unique_ptr<Fetch>(static_cast<Fetch*>(data))->Finish(std::nullopt);
+          (*static_cast<StatePtr*>(data))->Finish(std::nullopt);
           return G_SOURCE_REMOVE;
         },
-        fetch.release(), nullptr);
+        new StatePtr(state), [](gpointer data) { delete static_cast<StatePtr*>(data); });
     return;
   }
-  fetch->message = soup_message_new_from_uri(SOUP_METHOD_GET, uri);
-  g_uri_unref(uri);
-  // A session of its own, so that its time-out is this fetch's and nothing
-  // is kept alive after it.
-  fetch->session =
-      soup_session_new_with_options("user-agent", user_agent.c_str(), "timeout",
-                                    static_cast<guint>(limits.stall_timeout_s), nullptr);
-  SoupSession* session = fetch->session;
-  SoupMessage* message = fetch->message;
-  soup_session_send_async(session, message, G_PRIORITY_LOW, nullptr, OnSent, fetch.release());
+  std::weak_ptr<FetchState> weak = state;
+  state->watch = std::make_unique<StallWatch>(limits.stall_timeout_s * 1000, [weak] {
+    if (StatePtr held = weak.lock()) held->Finish(std::nullopt);
+  });
+  soup_session_send_async(session(), state->message.get(), G_PRIORITY_LOW, state->cancellable.get(),
+                          OnSent, new StatePtr(state));
 }
 
 }  // namespace orv

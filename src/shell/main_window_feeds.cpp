@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "favorites/list_file.h"
 #include "feeds/feed_digest.h"
+#include "feeds/feed_fetch.h"
 #include "feeds/feed_list.h"
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
@@ -136,7 +137,7 @@ void TMainForm::rssClick() {
   if (url.empty()) return;
   std::vector<FeedItem> items;
   try {
-    items = Tfrss::FetchFeed(*services_.http, url, OrvindelDir() + kTickerFile);
+    items = FetchFeed(*services_.http, url, OrvindelDir() + kTickerFile);
   } catch (const FeedDownloadError&) {
     // A feed that cannot be fetched now leaves the ticker blank, silently.
     return;

@@ -1,4 +1,5 @@
-// The address probe against an in-process server on 127.0.0.1.
+// The HTTP client against an in-process server on 127.0.0.1: the address
+// probe, fetches into memory, and the one session they share with downloads.
 #include "platform/http_probe.h"
 
 #include <gio/gio.h>
@@ -7,6 +8,7 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 
 #include "local_server.h"
 #include "platform/glib_ptr.h"
+#include "platform/http_download.h"
+#include "platform/http_service.h"
 #include "platform/main_loop.h"
 
 namespace orv {
@@ -57,7 +61,16 @@ struct Request {
   std::string user_agent;
   std::string cache_control;
   std::string pragma;
+  // The client's end of the connection the request came over.
+  int client_port;
 };
+
+int ClientPort(SoupServerMessage* msg) {
+  GSocketAddress* remote = soup_server_message_get_remote_address(msg);
+  return remote && G_IS_INET_SOCKET_ADDRESS(remote)
+             ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(remote))
+             : 0;
+}
 
 // Pages by path: /ok answers 200, /broken 500, /found redirects to /ok,
 // /found-nowhere is a 302 without a Location, /moved-missing a 301 to a 404,
@@ -82,7 +95,8 @@ class ProbeServer {
   void Handle(SoupServerMessage* msg, const std::string& p) {
     auto* self = this;
     auto header = [msg](const char* name) { return LocalServer::Header(msg, name); };
-    requests.push_back({p, header("User-Agent"), header("Cache-Control"), header("Pragma")});
+    requests.push_back(
+        {p, header("User-Agent"), header("Cache-Control"), header("Pragma"), ClientPort(msg)});
 
     if (p == "/ok") {
       soup_server_message_set_status(msg, 200, nullptr);
@@ -214,6 +228,7 @@ class HttpProbeTest : public ::testing::Test {
   }
 
   ProbeServer server_;
+  SoupHttpService http_;
 
  private:
   static void CountWarning(const char* domain, GLogLevelFlags, const char* message,
@@ -258,7 +273,7 @@ TEST_F(HttpProbeTest, AnswersTrueExactlyFor200Or302AfterRedirects) {
       {"/moved-missing", false},  // 301 to a 404
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ProbeAddress(server_.Url(c.path), 5000), c.reachable) << c.path;
+    EXPECT_EQ(http_.Probe(server_.Url(c.path), 5000), c.reachable) << c.path;
   }
   // The redirect was followed: /found led to a request for /ok.
   ASSERT_GE(server_.requests.size(), 3u);
@@ -267,7 +282,7 @@ TEST_F(HttpProbeTest, AnswersTrueExactlyFor200Or302AfterRedirects) {
 }
 
 TEST_F(HttpProbeTest, SendsItsUserAgentAndAsksForNoCachedAnswer) {
-  ASSERT_TRUE(ProbeAddress(server_.Url("/ok"), 5000));
+  ASSERT_TRUE(http_.Probe(server_.Url("/ok"), 5000));
   ASSERT_EQ(server_.requests.size(), 1u);
   EXPECT_EQ(server_.requests[0].user_agent, "InetURL:/1.0");
   EXPECT_EQ(server_.requests[0].cache_control, "no-cache");
@@ -275,7 +290,7 @@ TEST_F(HttpProbeTest, SendsItsUserAgentAndAsksForNoCachedAnswer) {
 }
 
 TEST_F(HttpProbeTest, TextWithoutASchemeIsProbedOverHttp) {
-  EXPECT_TRUE(ProbeAddress(server_.HostPath("/ok"), 5000));
+  EXPECT_TRUE(http_.Probe(server_.HostPath("/ok"), 5000));
   ASSERT_EQ(server_.requests.size(), 1u);
   EXPECT_EQ(server_.requests[0].path, "/ok");
 }
@@ -284,7 +299,7 @@ TEST_F(HttpProbeTest, HttpsTextIsProbedOverTlsAndFailsAgainstAPlainServer) {
   for (const char* scheme : {"https://", "HTTPS://"}) {
     PlainListener plain;
     const auto start = Clock::now();
-    EXPECT_FALSE(ProbeAddress(scheme + plain.HostPath("/ok"), 5000)) << scheme;
+    EXPECT_FALSE(http_.Probe(scheme + plain.HostPath("/ok"), 5000)) << scheme;
     EXPECT_LT(MillisecondsSince(start), 2000) << scheme;
     RunLoopFor(50);
     EXPECT_EQ(plain.connections, 1) << scheme;
@@ -307,7 +322,7 @@ TEST_F(HttpProbeTest, InvalidOrUnreachableAddressesAnswerFalseQuickly) {
   };
   for (const auto& text : cases) {
     const auto start = Clock::now();
-    EXPECT_FALSE(ProbeAddress(text, 5000)) << text;
+    EXPECT_FALSE(http_.Probe(text, 5000)) << text;
     EXPECT_LT(MillisecondsSince(start), 2000) << text;
   }
 }
@@ -316,7 +331,7 @@ TEST_F(HttpProbeTest, AServerThatNeverAnswersTimesOutWhileTheLoopKeepsRunning) {
   int ticks = 0;
   Repeating ticker(20, [&ticks] { ++ticks; });
   const auto start = Clock::now();
-  EXPECT_FALSE(ProbeAddress(server_.Url("/stall"), 300));
+  EXPECT_FALSE(http_.Probe(server_.Url("/stall"), 300));
   const long elapsed = MillisecondsSince(start);
   EXPECT_GE(elapsed, 290);
   EXPECT_LT(elapsed, 2000);
@@ -326,7 +341,7 @@ TEST_F(HttpProbeTest, AServerThatNeverAnswersTimesOutWhileTheLoopKeepsRunning) {
 
 TEST_F(HttpProbeTest, AHugeBodyIsNotRead) {
   const auto start = Clock::now();
-  EXPECT_TRUE(ProbeAddress(server_.Url("/huge"), 5000));
+  EXPECT_TRUE(http_.Probe(server_.Url("/huge"), 5000));
   EXPECT_LT(MillisecondsSince(start), 2000);
   RunLoopFor(200);
   EXPECT_FALSE(server_.huge_body_written) << "the probe read the whole body";
@@ -341,7 +356,7 @@ TEST_F(HttpProbeTest, TerminatingTheApplicationEndsTheWait) {
       },
       nullptr);
   const auto start = Clock::now();
-  EXPECT_FALSE(ProbeAddress(server_.Url("/stall"), 5000));
+  EXPECT_FALSE(http_.Probe(server_.Url("/stall"), 5000));
   EXPECT_LT(MillisecondsSince(start), 2000);
   EXPECT_TRUE(IsTerminating());
   EXPECT_EQ(server_.requests.size(), 1u);
@@ -350,19 +365,85 @@ TEST_F(HttpProbeTest, TerminatingTheApplicationEndsTheWait) {
 TEST_F(HttpProbeTest, AProbeStartedDuringAnotherRunsIndependently) {
   struct Inner {
     const ProbeServer* server;
+    SoupHttpService* http;
     std::optional<bool> reachable;
-  } inner{&server_, std::nullopt};
+  } inner{&server_, &http_, std::nullopt};
   g_timeout_add(
       20,
       [](gpointer data) -> gboolean {
         auto* in = static_cast<Inner*>(data);
-        in->reachable = ProbeAddress(in->server->Url("/missing"), 5000);
+        in->reachable = in->http->Probe(in->server->Url("/missing"), 5000);
         return G_SOURCE_REMOVE;
       },
       &inner);
-  EXPECT_TRUE(ProbeAddress(server_.Url("/slow"), 5000));
+  EXPECT_TRUE(http_.Probe(server_.Url("/slow"), 5000));
   ASSERT_TRUE(inner.reachable.has_value()) << "the second probe did not run during the first";
   EXPECT_FALSE(*inner.reachable);
+}
+
+TEST_F(HttpProbeTest, FetchAnswersLaterWithTheBodyOnlyFor200WithinItsLimits) {
+  FetchLimits tiny;
+  tiny.max_bytes = 1024;
+  FetchLimits impatient;
+  impatient.stall_timeout_s = 1;
+  const struct {
+    std::string url;
+    FetchLimits limits;
+    std::optional<std::string> body;
+  } cases[] = {
+      {server_.Url("/ok"), {}, "ok"},
+      {server_.Url("/found"), {}, "ok"},
+      {server_.Url("/missing"), {}, std::nullopt},
+      {server_.Url("/broken"), {}, std::nullopt},
+      {server_.Url("/huge"), tiny, std::nullopt},
+      {server_.Url("/stall"), impatient, std::nullopt},
+      {"http://", {}, std::nullopt},
+      {"ftp://127.0.0.1/x", {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    int answers = 0;
+    std::optional<std::string> body;
+    const auto start = Clock::now();
+    http_.Fetch(c.url, c.limits, [&](std::optional<std::string> b) {
+      ++answers;
+      body = std::move(b);
+    });
+    EXPECT_EQ(answers, 0) << c.url << ": answered inside the call";
+    EXPECT_TRUE(WaitUntil([&] { return answers > 0; }, 5000)) << c.url;
+    EXPECT_LT(MillisecondsSince(start), 3000) << c.url;
+    RunLoopFor(50);
+    EXPECT_EQ(answers, 1) << c.url;
+    EXPECT_EQ(body, c.body) << c.url;
+  }
+}
+
+TEST_F(HttpProbeTest, AFetchADownloadAndAProbeShareOneKeptAliveConnection) {
+  GCharPtr folder(g_dir_make_tmp("orv-http-XXXXXX", nullptr));
+  ASSERT_TRUE(folder);
+  std::optional<std::string> fetched;
+  http_.Fetch(server_.Url("/ok"), FetchLimits{},
+              [&](std::optional<std::string> body) { fetched = std::move(body); });
+  EXPECT_TRUE(WaitUntil([&] { return fetched.has_value(); }, 5000));
+  EXPECT_TRUE(http_.DownloadToFile(server_.Url("/ok"), folder.get() + std::string("/ok")));
+  // The probe goes last: it gives its body up unread, which closes its
+  // connection.
+  EXPECT_TRUE(http_.Probe(server_.Url("/ok"), 5000));
+  std::filesystem::remove_all(folder.get());
+
+  ASSERT_EQ(server_.requests.size(), 3u);
+  // One session, yet each request names itself.
+  EXPECT_EQ(server_.requests[0].user_agent, "orvindel");
+  EXPECT_EQ(server_.requests[1].user_agent, DownloadUserAgent());
+  EXPECT_EQ(server_.requests[2].user_agent, "InetURL:/1.0");
+  EXPECT_NE(server_.requests[0].client_port, 0);
+  EXPECT_EQ(server_.requests[1].client_port, server_.requests[0].client_port);
+  EXPECT_EQ(server_.requests[2].client_port, server_.requests[0].client_port);
+
+  // Another service is another session, with connections of its own.
+  SoupHttpService other;
+  EXPECT_TRUE(other.Probe(server_.Url("/ok"), 5000));
+  ASSERT_EQ(server_.requests.size(), 4u);
+  EXPECT_NE(server_.requests[3].client_port, server_.requests[0].client_port);
 }
 
 }  // namespace
