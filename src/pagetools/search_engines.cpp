@@ -10,10 +10,12 @@ struct Engine {
 };
 
 constexpr Engine kEngines[kEngineCount] = {
-    {"Google", "http://www.google.com/search?ie=ISO-8859-1&hl=us&q="},
-    {"Bing", "http://www.bing.com/search?ie=ISO-8859-1&hl=us&q="},
-    {"Yahoo", "http://search.yahoo.com/bin/search?p="},
-    {"Wikipedia", "http://en.wikipedia.org/wiki/"},
+    // Over https: a search for a typed address or a selection must not
+    // travel in clear.
+    {"Google", "https://www.google.com/search?ie=ISO-8859-1&hl=us&q="},
+    {"Bing", "https://www.bing.com/search?ie=ISO-8859-1&hl=us&q="},
+    {"Yahoo", "https://search.yahoo.com/bin/search?p="},
+    {"Wikipedia", "https://en.wikipedia.org/wiki/"},
 };
 
 std::string EncodeQueryText(std::string_view text) {

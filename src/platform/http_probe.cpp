@@ -38,10 +38,15 @@ void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<ProbeState>> owner(
       static_cast<std::shared_ptr<ProbeState>*>(data));
   ProbeState& state = **owner;
-  GObjectPtr<GInputStream> body(soup_session_send_finish(SOUP_SESSION(source), result, nullptr));
-  if (body) {
+  GErrorSlot error;
+  GObjectPtr<GInputStream> body(
+      soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+  if (!body) {
+    // A certificate the check refused still came from a host that is there.
+    state.reachable = error && error.get()->domain == G_TLS_ERROR;
+  } else {
     const guint status = soup_message_get_status(state.message.get());
-    state.reachable = status == SOUP_STATUS_OK || status == SOUP_STATUS_FOUND;
+    state.reachable = status != SOUP_STATUS_BAD_GATEWAY && status != SOUP_STATUS_GATEWAY_TIMEOUT;
     // The status is all we wanted, so the body is given up unread and a
     // huge or endless page costs nothing.
     CloseBody(std::move(body), state.cancellable.get(), false);
@@ -53,9 +58,8 @@ void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
 
 std::string ProbeUrl(const std::string& text) {
   const std::string lower = AsciiLower(text);
-  if (lower.starts_with("https://")) return text;
-  if (lower.find("http://") == std::string::npos) return "http://" + text;
-  return text;
+  if (lower.starts_with("http://") || lower.starts_with("https://")) return text;
+  return "http://" + text;
 }
 
 bool HttpClient::Probe(const std::string& text, int timeout_ms) {

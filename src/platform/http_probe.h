@@ -13,10 +13,9 @@ namespace orv {
 // costs nothing but the answer's delay.
 inline constexpr int kProbeTimeoutMs = 10000;
 
-// The address a probe asks for: text that does not contain "http://" (in any
-// case) gets "http://" in front of it, except that text starting with
-// "https://" is kept as it is, so it is probed over TLS instead of becoming
-// "http://https://...".
+// The address a probe asks for: text that starts with "http://" or
+// "https://" (in any case) keeps its scheme, and any other text gets
+// "http://" in front of it.
 std::string ProbeUrl(const std::string& text);
 
 }  // namespace orv

@@ -70,11 +70,14 @@ class SoupHttpService final : public HttpService {
 
   // Sends a plain GET for ProbeUrl(text) with the user agent "InetURL:/1.0",
   // the system proxy, no cache and redirects followed, and answers whether
-  // the final status is 200 or 302. Only the status is read, never the body,
-  // so a huge or endless page costs nothing. An invalid address, a failed
-  // lookup or connection, a TLS error, the time-out (`timeout_ms`; a value
-  // <= 0 means kProbeTimeoutMs) and the application terminating all answer
-  // false.
+  // anything answered at that address. Any HTTP status counts (a 404 or a
+  // 403 is the server's own answer, and the page will show it), and so does
+  // a failed TLS check (the host is there; the page will say what is wrong
+  // with it), except a gateway's 502 and 504, which say that nobody
+  // answered behind it. Only the status is read, never the body, so a huge
+  // or endless page costs nothing. An invalid address, a failed lookup or
+  // connection, the time-out (`timeout_ms`; a value <= 0 means
+  // kProbeTimeoutMs) and the application terminating all answer false.
   //
   // The request runs on the main loop and the call waits in the waiting
   // loop, so the window keeps painting and other events, even another probe,

@@ -100,6 +100,21 @@ class LocalServer:
 
             do_POST = do_GET  # sendBeacon posts
 
+            def do_CONNECT(self):
+                # A tunnel asked of us as a proxy, for an https address: logged
+                # with the host and port as its target, and refused as a proxy
+                # refuses a host it cannot reach.
+                request = Request(self.command, self.path, "", "",
+                                  self.headers.get("User-Agent"), self.path,
+                                  {k.lower(): v for k, v in self.headers.items()})
+                with owner._cond:
+                    owner._requests.append(request)
+                    owner._cond.notify_all()
+                self.send_response(502)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                self.close_connection = True
+
             def log_message(self, *args):
                 pass
 

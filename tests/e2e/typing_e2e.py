@@ -11,10 +11,11 @@ server checks what arrives:
     the earlier pages keep theirs;
   * Ctrl+W closes the active tab: its web process ends, the others stay;
   * two words typed over the selected address are not an address: the probe
-    fails, and the browser opens the search of the default engine, Google.
-    The machine has no internet, so the browser's proxy is our server: GIO's
-    proxy resolver and WebKit's network process both honour http_proxy, and
-    the search arrives here as a proxy request for www.google.com.
+    fails, and the browser opens the search of the default engine, Google,
+    over https. The machine has no internet, so the browser's proxy is our
+    server: GIO's proxy resolver and WebKit's network process both honour
+    http_proxy and https_proxy, and the search arrives here as a request for
+    a tunnel to www.google.com:443, which the proxy refuses.
 
 A screenshot of the window with three tabs is kept in the artifacts folder.
 The test runs the browser on an X server of its own (Xvfb): on the suite's
@@ -41,9 +42,9 @@ PROCESS_DEADLINE_S = 5
 EXIT_DEADLINE_S = 20
 
 SEARCH_TEXT = "orvindel test"
-# The default engine's address with the text as typed; WebKit percent-encodes
-# the blank on the wire.
-SEARCH_TARGET = "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=orvindel%20test"
+# The default engine's host, asked of the proxy as a tunnel: the search goes
+# out over https, so nothing of it but the host travels in clear.
+SEARCH_TARGET = "www.google.com:443"
 
 # The pages, each opened with another of the keys that focus the address bar
 # and typed as a user would: without a scheme, with one, with a query. A
@@ -67,18 +68,11 @@ addEventListener('load', function () {{
 </script></body></html>
 """
 
-SEARCH_PAGE = b"""<!doctype html><title>Search</title><p>The search reached the test proxy.</p>
-<script>addEventListener('load', function () { fetch('/loaded?page=search'); });</script>"""
-
 
 def respond(request):
     if request.target.startswith("http://"):
-        # A request for us as the proxy. Only the search exists out there;
-        # any other host fails the way a real proxy fails a lookup.
-        if request.host == "www.google.com" and request.path == "/search":
-            return 200, SEARCH_PAGE, "text/html; charset=utf-8"
-        if request.host == "www.google.com" and request.path == "/loaded":
-            return 204, b"", "text/plain"
+        # A request for us as the proxy: every host out there fails the way
+        # a real proxy fails a lookup.
         return 502, b"no such host\n", "text/plain"
     if request.path == "/loaded":
         return 204, b"", "text/plain"
@@ -164,15 +158,15 @@ def run(args, server, browser, fail, screenshot):
     xdotool("type", "--delay", "20", SEARCH_TEXT)
     xdotool("key", "Return")
     search = server.wait_for(
-        lambda requests: next((r for r in requests[before:] if r.target == SEARCH_TARGET), None),
+        lambda requests: next((r for r in requests[before:]
+                               if r.method == "CONNECT" and r.target == SEARCH_TARGET), None),
         PAGE_DEADLINE_S, browser.proc)
     typed = server.requests()[before:]
     fail.check(search is not None,
-               f"'{SEARCH_TEXT}', Return: no request for {SEARCH_TARGET} reached the proxy within "
+               f"'{SEARCH_TEXT}', Return: no tunnel to {SEARCH_TARGET} was asked of the proxy within "
                f"{PAGE_DEADLINE_S} s; after typing it saw {[(r.target, r.user_agent) for r in typed]}")
-    if search:
-        fail.check(search.user_agent == BUILTIN_UA,
-                   f"the search was sent as {search.user_agent!r}, not {BUILTIN_UA!r}")
+    plain = [r.target for r in typed if r.target.startswith("http://www.google.com")]
+    fail.check(not plain, f"the search travelled in clear: {plain}")
     probes = [r for r in typed if r.user_agent == PROBE_UA]
     fail.check([r.target for r in probes] == ["http://orvindel%20test/"],
                f"'{SEARCH_TEXT}': expected one probe of http://orvindel%20test/ through the proxy, "
@@ -181,16 +175,9 @@ def run(args, server, browser, fail, screenshot):
     # gone to the local server.
     local = [r.target for r in typed if not r.target.startswith("http://") and "orvindel" in r.target]
     fail.check(not local, f"'{SEARCH_TEXT}' asked the local server for {local}")
-    # The search page's load event, so that the close below finds the
-    # browser idle. A second later the engine has surely reported the load
-    # finished as well; closing while a search still loads is another matter.
-    if search:
-        loaded = server.wait_for(
-            lambda requests: True if any(r.host == "www.google.com" and r.path == "/loaded"
-                                         for r in requests[before:]) else None,
-            PAGE_DEADLINE_S, browser.proc)
-        fail.check(loaded, f"the search page did not load within {PAGE_DEADLINE_S} s")
-        time.sleep(1.0)
+    # The refused tunnel ends the load with the engine's error page; a
+    # moment later the browser is idle for the close below.
+    time.sleep(1.5)
 
 
 def main():
@@ -211,7 +198,8 @@ def main():
         # The desktop variables are dropped so that GIO's resolver reads the
         # environment rather than a desktop's proxy settings.
         proxy = server.url("/")
-        env.update(http_proxy=proxy, HTTP_PROXY=proxy, GSETTINGS_BACKEND="memory")
+        env.update(http_proxy=proxy, HTTP_PROXY=proxy, https_proxy=proxy, HTTPS_PROXY=proxy,
+                   GSETTINGS_BACKEND="memory")
         for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
                      "KDE_FULL_SESSION"):
             env.pop(name, None)

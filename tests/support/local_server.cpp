@@ -4,11 +4,23 @@
 
 namespace orv::test {
 
-LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
-  server_.reset(soup_server_new(nullptr, nullptr));
-  soup_server_add_handler(server_.get(), nullptr, Handle, this, nullptr);
+LocalServer::LocalServer(Handler handler, Scheme scheme)
+    : handler_(std::move(handler)), scheme_(scheme) {
   GErrorSlot error;
-  if (!soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, error.out())) {
+  GObjectPtr<GTlsCertificate> certificate;
+  if (scheme == Scheme::kHttps) {
+    certificate.reset(g_tls_certificate_new_from_file(ORV_TEST_CERTIFICATE, error.out()));
+    if (!certificate) {
+      ADD_FAILURE() << "no test certificate: " << error.message();
+      return;
+    }
+  }
+  server_.reset(certificate ? soup_server_new("tls-certificate", certificate.get(), nullptr)
+                            : soup_server_new(nullptr, nullptr));
+  soup_server_add_handler(server_.get(), nullptr, Handle, this, nullptr);
+  const auto options = static_cast<SoupServerListenOptions>(
+      SOUP_SERVER_LISTEN_IPV4_ONLY | (certificate ? SOUP_SERVER_LISTEN_HTTPS : 0));
+  if (!soup_server_listen_local(server_.get(), 0, options, error.out())) {
     ADD_FAILURE() << (error ? error.message() : "cannot listen on 127.0.0.1");
     return;
   }
@@ -19,7 +31,8 @@ LocalServer::LocalServer(Handler handler) : handler_(std::move(handler)) {
 LocalServer::~LocalServer() = default;
 
 std::string LocalServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return std::string(scheme_ == Scheme::kHttps ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 std::string LocalServer::Header(SoupServerMessage* message, const char* name) {

@@ -15,13 +15,18 @@ class LocalServer {
  public:
   using Handler = std::function<void(SoupServerMessage* message, const std::string& path)>;
 
-  explicit LocalServer(Handler handler);
+  enum class Scheme { kHttp, kHttps };
+
+  // kHttps answers over TLS with a self-signed certificate for 127.0.0.1,
+  // which no client trusts: the certificate error of a real site.
+  explicit LocalServer(Handler handler, Scheme scheme = Scheme::kHttp);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" followed by `path`, which starts with "/".
+  // "http://127.0.0.1:PORT" (https for kHttps) followed by `path`, which
+  // starts with "/".
   std::string Url(const std::string& path) const;
 
   // The value of a request header, empty when absent.
@@ -32,6 +37,7 @@ class LocalServer {
                      gpointer data);
 
   Handler handler_;
+  Scheme scheme_;
   GObjectPtr<SoupServer> server_;
   int port_ = 0;
 };

@@ -13,12 +13,12 @@ TEST(SearchEngines, AddressesForEveryEngine) {
     const char* text;
     const char* address;
   } cases[] = {
-      {1, "two words", "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two words"},
-      {2, "x", "http://www.bing.com/search?ie=ISO-8859-1&hl=us&q=x"},
-      {3, " padded ", "http://search.yahoo.com/bin/search?p= padded "},
-      {4, "Ljubljana", "http://en.wikipedia.org/wiki/Ljubljana"},
+      {1, "two words", "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=two words"},
+      {2, "x", "https://www.bing.com/search?ie=ISO-8859-1&hl=us&q=x"},
+      {3, " padded ", "https://search.yahoo.com/bin/search?p= padded "},
+      {4, "Ljubljana", "https://en.wikipedia.org/wiki/Ljubljana"},
       {1, "C++ & 100% #1",
-       "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=C%2B%2B %26 100%25 %231"},
+       "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=C%2B%2B %26 100%25 %231"},
       {0, "anything", ""},
       {5, "anything", ""},
   };

@@ -74,12 +74,14 @@ int ClientPort(SoupServerMessage* msg) {
 
 // Pages by path: /ok answers 200, /broken 500, /found redirects to /ok,
 // /found-nowhere is a 302 without a Location, /moved-missing a 301 to a 404,
-// /stall never answers, /slow answers 200 after 200 ms, /huge declares a
-// 100 MB body. Everything else is 404.
+// /temporary a 307 and /permanent a 308 to /ok, /forbidden 403, /bad-gateway
+// 502 and /gateway-timeout 504, /stall never answers, /slow answers 200
+// after 200 ms, /huge declares a 100 MB body. Everything else is 404.
 class ProbeServer {
  public:
-  ProbeServer()
-      : server_([this](SoupServerMessage* msg, const std::string& path) { Handle(msg, path); }) {}
+  explicit ProbeServer(LocalServer::Scheme scheme = LocalServer::Scheme::kHttp)
+      : server_([this](SoupServerMessage* msg, const std::string& path) { Handle(msg, path); },
+                scheme) {}
 
   // The address without a scheme, "127.0.0.1:PORT/path".
   std::string HostPath(const std::string& path) const {
@@ -109,6 +111,14 @@ class ProbeServer {
       soup_server_message_set_status(msg, 302, nullptr);
     } else if (p == "/moved-missing") {
       soup_server_message_set_redirect(msg, 301, "/missing");
+    } else if (p == "/temporary" || p == "/permanent") {
+      soup_server_message_set_redirect(msg, p == "/temporary" ? 307 : 308, "/ok");
+    } else if (p == "/forbidden") {
+      soup_server_message_set_status(msg, 403, nullptr);
+    } else if (p == "/bad-gateway") {
+      soup_server_message_set_status(msg, 502, nullptr);
+    } else if (p == "/gateway-timeout") {
+      soup_server_message_set_status(msg, 504, nullptr);
     } else if (p == "/stall") {
       soup_server_message_pause(msg);
     } else if (p == "/slow") {
@@ -240,7 +250,7 @@ class HttpProbeTest : public ::testing::Test {
   int warnings_ = 0;
 };
 
-TEST(HttpProbeUrlTest, PutsHttpInFrontUnlessTheTextNamesHttpOrStartsWithHttps) {
+TEST(HttpProbeUrlTest, PutsHttpInFrontUnlessTheTextStartsWithHttpOrHttps) {
   const struct {
     const char* text;
     const char* url;
@@ -251,8 +261,8 @@ TEST(HttpProbeUrlTest, PutsHttpInFrontUnlessTheTextNamesHttpOrStartsWithHttps) {
       {"HTTP://Example.org/", "HTTP://Example.org/"},
       {"https://example.org/", "https://example.org/"},
       {"HTTPS://example.org/", "HTTPS://example.org/"},
-      // The rule looks for "http://" anywhere, not only at the start.
-      {"example.org/?next=http://x", "example.org/?next=http://x"},
+      // An address further on names no scheme for the text.
+      {"example.org/?next=http://x", "http://example.org/?next=http://x"},
       // Other schemes are not recognised and end up as a host name.
       {"ftp://example.org/", "http://ftp://example.org/"},
       {"", "http://"},
@@ -260,7 +270,7 @@ TEST(HttpProbeUrlTest, PutsHttpInFrontUnlessTheTextNamesHttpOrStartsWithHttps) {
   for (const auto& c : cases) EXPECT_EQ(ProbeUrl(c.text), c.url) << c.text;
 }
 
-TEST_F(HttpProbeTest, AnswersTrueExactlyFor200Or302AfterRedirects) {
+TEST_F(HttpProbeTest, AnyAnswerButAGatewaysFailureCountsAfterRedirects) {
   const struct {
     const char* path;
     bool reachable;
@@ -268,9 +278,14 @@ TEST_F(HttpProbeTest, AnswersTrueExactlyFor200Or302AfterRedirects) {
       {"/ok", true},
       {"/found", true},          // 302 to a 200 page
       {"/found-nowhere", true},  // a 302 that cannot be followed stays a 302
-      {"/missing", false},
-      {"/broken", false},
-      {"/moved-missing", false},  // 301 to a 404
+      {"/missing", true},        // the server's own answer: the page shows it
+      {"/broken", true},
+      {"/moved-missing", true},  // 301 to a 404
+      {"/temporary", true},
+      {"/permanent", true},
+      {"/forbidden", true},
+      {"/bad-gateway", false},  // nobody answered behind the gateway
+      {"/gateway-timeout", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(http_.Probe(server_.Url(c.path), 5000), c.reachable) << c.path;
@@ -295,17 +310,26 @@ TEST_F(HttpProbeTest, TextWithoutASchemeIsProbedOverHttp) {
   EXPECT_EQ(server_.requests[0].path, "/ok");
 }
 
-TEST_F(HttpProbeTest, HttpsTextIsProbedOverTlsAndFailsAgainstAPlainServer) {
+TEST_F(HttpProbeTest, HttpsTextIsProbedOverTls) {
   for (const char* scheme : {"https://", "HTTPS://"}) {
     PlainListener plain;
     const auto start = Clock::now();
-    EXPECT_FALSE(http_.Probe(scheme + plain.HostPath("/ok"), 5000)) << scheme;
+    http_.Probe(scheme + plain.HostPath("/ok"), 5000);
     EXPECT_LT(MillisecondsSince(start), 2000) << scheme;
     RunLoopFor(50);
     EXPECT_EQ(plain.connections, 1) << scheme;
     // A TLS handshake record, not "GET /https://...".
     EXPECT_EQ(plain.first_byte, 0x16) << scheme;
   }
+}
+
+TEST_F(HttpProbeTest, ACertificateNobodyTrustsStillMeansTheAddressIsThere) {
+  ProbeServer secure(LocalServer::Scheme::kHttps);
+  for (const char* path : {"/ok", "/missing"}) {
+    EXPECT_TRUE(http_.Probe(secure.Url(path), 5000)) << path;
+  }
+  // The check failed before any request was sent.
+  EXPECT_TRUE(secure.requests.empty());
 }
 
 TEST_F(HttpProbeTest, InvalidOrUnreachableAddressesAnswerFalseQuickly) {
@@ -372,7 +396,7 @@ TEST_F(HttpProbeTest, AProbeStartedDuringAnotherRunsIndependently) {
       20,
       [](gpointer data) -> gboolean {
         auto* in = static_cast<Inner*>(data);
-        in->reachable = in->http->Probe(in->server->Url("/missing"), 5000);
+        in->reachable = in->http->Probe(in->server->Url("/bad-gateway"), 5000);
         return G_SOURCE_REMOVE;
       },
       &inner);

@@ -168,9 +168,9 @@ TEST_F(PopupsTest, QuickWebSearchOfTheSelection) {
     std::string selection;
     std::string address;  // as the engine is asked to load it
   } cases[] = {
-      {1, true, "two words", "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two%20words"},
-      {4, true, "Ljubljana", "http://en.wikipedia.org/wiki/Ljubljana"},
-      {3, false, "in window", "http://search.yahoo.com/bin/search?p=in%20window"},
+      {1, true, "two words", "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=two%20words"},
+      {4, true, "Ljubljana", "https://en.wikipedia.org/wiki/Ljubljana"},
+      {3, false, "in window", "https://search.yahoo.com/bin/search?p=in%20window"},
   };
   for (const auto& c : cases) {
     Main().Settings.SearchEngine = c.engine;

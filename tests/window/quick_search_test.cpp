@@ -100,7 +100,7 @@ TEST_F(QuickSearchTest, ListChangeReRunsTheLastQueryAndKeepsTheEngine) {
   Search("two words");
   Window().cb.set_active(3);  // as the user picks "Wikipedia"
   ASSERT_TRUE(Settle());
-  EXPECT_EQ(Window().wbweb().LocationURL(), "http://en.wikipedia.org/wiki/two%20words");
+  EXPECT_EQ(Window().wbweb().LocationURL(), "https://en.wikipedia.org/wiki/two%20words");
   EXPECT_EQ(Main().Settings.SearchEngine, 3);
   EXPECT_EQ(Window().get_title(),
             "Quick Web Search [ two words ] - " + Window().wbweb().LocationURL());

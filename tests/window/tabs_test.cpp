@@ -359,7 +359,7 @@ TEST_F(TabsTest, TheAddressCheckAnswersTheTabAndTheTextOfItsEnter) {
   services_.http = &http;
   Start();
   const std::string search =
-      "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + std::string("typed.test");
+      "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + std::string("typed.test");
   for (const bool reachable : {true, false}) {
     SCOPED_TRACE(reachable ? "reachable" : "searched");
     OpenTabs({"http://other.test/"});
@@ -407,7 +407,7 @@ class GoTest : public TabsTest {
   }
 };
 
-TEST_F(GoTest, ReachableAddressesOpenAsTypedAndOthersAreSearched) {
+TEST_F(GoTest, AddressesThatAnswerOpenAsTypedAndOthersAreSearched) {
   Start();
   const std::string ok = server_.Url("/ok");
   const std::string moved = server_.Url("/moved");
@@ -420,14 +420,13 @@ TEST_F(GoTest, ReachableAddressesOpenAsTypedAndOthersAreSearched) {
       {ok, "load " + ok, ok},
       {moved, "load " + moved, moved},
       {host_only, "load http://" + host_only, "http://" + host_only},
-      {server_.Url("/missing"),
-       "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + server_.Url("/missing"),
-       "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=" + server_.Url("/missing")},
-      {"two words", "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two%20words",
-       "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=two words"},
+      // A server's 404 is its own answer: the page opens and shows it.
+      {server_.Url("/missing"), "load " + server_.Url("/missing"), server_.Url("/missing")},
+      {"two words", "load https://www.google.com/search?ie=ISO-8859-1&hl=us&q=two%20words",
+       "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=two words"},
       {"http://127.0.0.1:1/",
-       "load http://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/",
-       "http://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/"},
+       "load https://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/",
+       "https://www.google.com/search?ie=ISO-8859-1&hl=us&q=http://127.0.0.1:1/"},
   };
   for (const auto& c : cases) {
     web_.log.clear();
@@ -450,8 +449,8 @@ TEST_F(GoTest, SearchUsesTheSelectedEngine) {
   Start();
   Main().Settings.SearchEngine = 4;
   Type("a&b");
-  EXPECT_EQ(Main().LastSearchAddress, "http://en.wikipedia.org/wiki/a%26b");
-  EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "http://en.wikipedia.org/wiki/a%26b");
+  EXPECT_EQ(Main().LastSearchAddress, "https://en.wikipedia.org/wiki/a%26b");
+  EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "https://en.wikipedia.org/wiki/a%26b");
 }
 
 TEST_F(GoTest, ButtonsDriveTheCurrentBrowser) {
