@@ -1,0 +1,64 @@
+// The user agent over the real engine: every browser of the program, the
+// Quick Web Search window's included, sends the program's current agent
+// from its very first request.
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include <map>
+
+#include "engine/webkit_backend.h"
+#include "local_server.h"
+#include "pagetools/quick_search_window.h"
+#include "shell/main_window.h"
+#include "window_fixture.h"
+
+namespace orv::test {
+namespace {
+
+class AgentEngineTest : public WindowTest {
+ protected:
+  AgentEngineTest()
+      : server_([this](SoupServerMessage* msg, const std::string& path) {
+          // The first request for each path is the one that tells.
+          agents_.try_emplace(path, LocalServer::Header(msg, "User-Agent"));
+          soup_server_message_set_status(msg, 200, nullptr);
+          soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_STATIC, "<p>page</p>", 11);
+        }) {}
+  void SetUp() override {
+    WindowTest::SetUp();
+    ConfigureWebEngine("");
+    services_.engine = &engine_;
+  }
+  // The agent of the first request for `path`, once it has come.
+  std::string FirstAgent(const std::string& path) {
+    EXPECT_TRUE(Pump([&] { return agents_.count(path) > 0; }, 30000)) << path;
+    return agents_.count(path) ? agents_[path] : "";
+  }
+
+  WebKitEngine engine_;
+  std::map<std::string, std::string> agents_;
+  LocalServer server_;
+};
+
+TEST_F(AgentEngineTest, EveryBrowserSendsTheCurrentAgentFromItsFirstRequest) {
+  StartApp({server_.Url("/tab")});
+  TMainForm& main = app_->MainForm();
+  const std::string agent = main.CurrentUserAgent;
+  ASSERT_FALSE(agent.empty());
+  EXPECT_EQ(FirstAgent("/tab"), agent);
+  // The search window's browser is made at its first search.
+  app_->fgoogle().ShowResults(server_.Url("/search"));
+  EXPECT_EQ(FirstAgent("/search"), agent);
+  app_->fgoogle().hide();
+  // A later change reaches a browser that exists already and one made after.
+  main.CurrentUserAgent = "Changed Agent/1.0";
+  app_->fgoogle().ShowResults(server_.Url("/search-again"));
+  EXPECT_EQ(FirstAgent("/search-again"), "Changed Agent/1.0");
+  ASSERT_NE(main.OpenTab(server_.Url("/new-tab"), "Blank Page"), nullptr);
+  EXPECT_EQ(FirstAgent("/new-tab"), "Changed Agent/1.0");
+  app_->fgoogle().hide();
+  EXPECT_TRUE(main.RequestClose());
+}
+
+}  // namespace
+}  // namespace orv::test
