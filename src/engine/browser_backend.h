@@ -91,6 +91,9 @@ class BrowserBackend {
   virtual bool IsLoading() const = 0;
   // A page has been committed at least once.
   virtual bool HasDocument() const = 0;
+  // The page shown came over TLS and its certificate passed the check: not
+  // for a plain page, nor for the engine's page about a refused certificate.
+  virtual bool VerifiedConnection() const = 0;
   // Empty restores the engine's own agent.
   virtual void SetUserAgent(const std::string& agent) = 0;
   // For pages made from untrusted markup (a feed's digest): no script in

@@ -78,6 +78,8 @@ class TWebBrowser : private BackendEvents {
   AliveGuard::Token Watch() const { return alive_.Watch(); }
   int ReadyState() const;
   bool HasDocument() const;
+  // See BrowserBackend::VerifiedConnection.
+  bool VerifiedConnection() const { return backend_->VerifiedConnection(); }
   // Blocks in the waiting loop until the ready state is complete or the
   // application is terminating.
   void WaitUntilComplete() const;

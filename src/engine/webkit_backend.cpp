@@ -178,6 +178,12 @@ class WebKitBackend final : public BrowserBackend {
   }
   bool IsLoading() const override { return webkit_web_view_is_loading(web_view()); }
   bool HasDocument() const override { return committed_; }
+  bool VerifiedConnection() const override {
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags errors = G_TLS_CERTIFICATE_NO_FLAGS;
+    return webkit_web_view_get_tls_info(web_view(), &certificate, &errors) && certificate &&
+           errors == G_TLS_CERTIFICATE_NO_FLAGS;
+  }
 
   void SetUserAgent(const std::string& agent) override {
     user_agent_ = agent;

@@ -120,7 +120,10 @@ void TMainForm::SetSecureLook(bool secure) {
 void TMainForm::htttpsClick() {
   TWebBrowser* wb = GetCurrentWB();
   if (!wb || !wb->HasDocument()) return;
-  SetSecureLook(AsciiLower(wb->LocationURL()).rfind("https:", 0) == 0);
+  // The secure look promises a connection whose certificate passed the
+  // check: an https address alone, on the engine's page about a refused
+  // certificate, is no such promise.
+  SetSecureLook(AsciiLower(wb->LocationURL()).rfind("https:", 0) == 0 && wb->VerifiedConnection());
 }
 
 void TMainForm::ShowStop(bool loading) {

@@ -113,7 +113,7 @@ void FakeBackend::Start(const std::string& uri, bool add_to_history) {
     uri_ = uri;
     if (events()) events()->DownloadBegin();
     if (shown.stalls) return;
-    if (shown.unreachable) {
+    if (shown.unreachable || shown.untrusted_certificate) {
       Later(alive_, [this, generation, uri] {
         if (generation != generation_) return;
         EndLoad();
@@ -129,6 +129,10 @@ void FakeBackend::Start(const std::string& uri, bool add_to_history) {
 void FakeBackend::Commit() {
   load_committed_ = true;
   committed_ = true;
+  // The page shown is the one asked for; an error page says otherwise below.
+  const auto page = web_.pages.find(uri_);
+  verified_ = uri_.rfind("https:", 0) == 0 &&
+              (page == web_.pages.end() || !page->second.untrusted_certificate);
   committed_uri_ = uri_;
   design_mode_ = false;  // a new document is not editable
   selection.clear();
@@ -156,6 +160,7 @@ void FakeBackend::ShowErrorPage(unsigned generation, const std::string& uri) {
     uri_ = uri;
     if (events()) events()->DownloadBegin();
     Commit();
+    verified_ = false;
     Later(alive_, [this, generation] {
       if (generation != generation_) return;
       body_ = "<p>Could not connect to " + uri_ + "</p>";

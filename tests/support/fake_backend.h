@@ -28,6 +28,8 @@ struct FakePage {
   std::vector<std::string> opens;
   // The host refuses the connection: the load fails.
   bool unreachable = false;
+  // The host's certificate fails the check: the load fails as well.
+  bool untrusted_certificate = false;
   // The server takes the request and never answers it.
   bool stalls = false;
 };
@@ -70,6 +72,7 @@ class FakeBackend final : public BrowserBackend {
   std::string Uri() const override { return uri_; }
   bool IsLoading() const override { return loading_; }
   bool HasDocument() const override { return committed_; }
+  bool VerifiedConnection() const override { return verified_; }
   void SetUserAgent(const std::string& agent) override;
   void SetPassiveContent(bool passive) override {
     passive_ = passive;
@@ -128,6 +131,7 @@ class FakeBackend final : public BrowserBackend {
   bool passive_ = false;
   bool design_mode_ = false;
   bool committed_ = false;
+  bool verified_ = false;
   // The load in progress has shown its page.
   bool load_committed_ = false;
   unsigned generation_ = 0;

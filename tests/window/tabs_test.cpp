@@ -474,11 +474,16 @@ TEST_F(GoTest, ButtonsDriveTheCurrentBrowser) {
 }
 
 TEST_F(GoTest, SecureLookFollowsTheCurrentPage) {
+  web_.pages["https://untrusted.test/"].untrusted_certificate = true;
   Start();
   OpenTabs({"https://secure.test/"});
   EXPECT_TRUE(Main().e3panel.get_style_context()->has_class("secure"));
   Strip().SetActivePageIndex(0);
   PumpIdle();
+  EXPECT_TRUE(Main().e3panel.get_style_context()->has_class("insecure"));
+  // The engine's page about a refused certificate, at the https address.
+  OpenTabs({"https://untrusted.test/"});
+  EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "https://untrusted.test/");
   EXPECT_TRUE(Main().e3panel.get_style_context()->has_class("insecure"));
 }
 

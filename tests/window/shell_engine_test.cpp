@@ -1,6 +1,5 @@
-// The user agent over the real engine: every browser of the program, the
-// Quick Web Search window's included, sends the program's current agent
-// from its very first request.
+// The shell over the real engine, against local servers: the user agent
+// every browser sends, and the address bar's secure look.
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -15,9 +14,9 @@
 namespace orv::test {
 namespace {
 
-class AgentEngineTest : public WindowTest {
+class ShellEngineTest : public WindowTest {
  protected:
-  AgentEngineTest()
+  ShellEngineTest()
       : server_([this](SoupServerMessage* msg, const std::string& path) {
           // The first request for each path is the one that tells.
           agents_.try_emplace(path, LocalServer::Header(msg, "User-Agent"));
@@ -38,9 +37,15 @@ class AgentEngineTest : public WindowTest {
   WebKitEngine engine_;
   std::map<std::string, std::string> agents_;
   LocalServer server_;
+  LocalServer secure_server_{[this](SoupServerMessage* msg, const std::string& path) {
+                               ++secure_requests_;
+                               soup_server_message_set_status(msg, 200, nullptr);
+                             },
+                             LocalServer::Scheme::kHttps};
+  int secure_requests_ = 0;
 };
 
-TEST_F(AgentEngineTest, EveryBrowserSendsTheCurrentAgentFromItsFirstRequest) {
+TEST_F(ShellEngineTest, EveryBrowserSendsTheCurrentAgentFromItsFirstRequest) {
   StartApp({server_.Url("/tab")});
   TMainForm& main = app_->MainForm();
   const std::string agent = main.CurrentUserAgent;
@@ -57,6 +62,28 @@ TEST_F(AgentEngineTest, EveryBrowserSendsTheCurrentAgentFromItsFirstRequest) {
   ASSERT_NE(main.OpenTab(server_.Url("/new-tab"), "Blank Page"), nullptr);
   EXPECT_EQ(FirstAgent("/new-tab"), "Changed Agent/1.0");
   app_->fgoogle().hide();
+  EXPECT_TRUE(main.RequestClose());
+}
+
+TEST_F(ShellEngineTest, ARefusedCertificateNeverShowsTheSecureLook) {
+  StartApp({server_.Url("/tab")});
+  TMainForm& main = app_->MainForm();
+  const std::string address = secure_server_.Url("/secure");
+  ASSERT_NE(main.OpenTab(address, "Blank Page"), nullptr);
+  TWebBrowser* wb = main.GetCurrentWB();
+  ASSERT_NE(wb, nullptr);
+  // The engine's own page about the certificate, at the address.
+  ASSERT_TRUE(Pump(
+      [&] {
+        return !wb->Backend().IsLoading() && wb->LocationURL() == address &&
+               main.sbrefresh.get_visible();
+      },
+      30000))
+      << wb->LocationURL();
+  EXPECT_FALSE(wb->VerifiedConnection());
+  EXPECT_FALSE(main.e3panel.get_style_context()->has_class("secure"));
+  EXPECT_TRUE(main.e3panel.get_style_context()->has_class("insecure"));
+  EXPECT_EQ(secure_requests_, 0) << "nothing is asked of a host whose certificate failed";
   EXPECT_TRUE(main.RequestClose());
 }
 
