@@ -283,9 +283,10 @@ void TMainForm::LoadSiteIcon(TWebBrowser& browser) {
                           int image = 0;
                           if (body) {
                             RunGuarded([&] {
+                              const std::string bytes = SiteIconImage(*body);
                               auto loader = Gdk::PixbufLoader::create();
-                              loader->write(reinterpret_cast<const guint8*>(body->data()),
-                                            body->size());
+                              loader->write(reinterpret_cast<const guint8*>(bytes.data()),
+                                            bytes.size());
                               loader->close();
                               Glib::RefPtr<Gdk::Pixbuf> icon = loader->get_pixbuf();
                               if (!icon) return;

@@ -264,14 +264,29 @@ class IconServer {
   LocalServer server_;
 };
 
-std::string PngIcon() {
-  auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, 16, 16);
+// A red square of `side` pixels in `format` ("png", "ico", "bmp").
+std::string Icon(int side = 16, const char* format = "png") {
+  auto pixbuf = Gdk::Pixbuf::create(Gdk::COLORSPACE_RGB, true, 8, side, side);
   pixbuf->fill(0xff0000ff);
   gchar* buffer = nullptr;
   gsize size = 0;
-  gdk_pixbuf_save_to_buffer(pixbuf->gobj(), &buffer, &size, "png", nullptr, nullptr);
+  gdk_pixbuf_save_to_buffer(pixbuf->gobj(), &buffer, &size, format, nullptr, nullptr);
   const GCharPtr owned(buffer);
   return std::string(buffer, size);
+}
+std::string PngIcon() { return Icon(); }
+
+// An icon file holding one PNG image, as most sites' favicon.ico is today.
+std::string PngInsideIco(int side) {
+  const std::string png = Icon(side);
+  std::string ico("\0\0\1\0\1\0", 6);  // reserved, type 1 (icon), one image
+  ico += static_cast<char>(side >= 256 ? 0 : side);
+  ico += static_cast<char>(side >= 256 ? 0 : side);
+  ico += std::string("\0\0\1\0\x20\0", 6);  // no palette, one plane, 32 bits
+  for (const uint32_t value : {static_cast<uint32_t>(png.size()), uint32_t{22}}) {
+    for (int shift = 0; shift < 32; shift += 8) ico += static_cast<char>((value >> shift) & 0xff);
+  }
+  return ico + png;
 }
 
 TEST_F(ChromeTest, SiteIconsAreFetchedOnceForEachSiteAndGoToTheTabThatAsked) {
@@ -313,6 +328,28 @@ TEST_F(ChromeTest, PagesWithoutAnIconKeepTheDefault) {
   EXPECT_EQ(plain->ImageIndex(), 0);
   EXPECT_EQ(secure->ImageIndex(), 0);
   EXPECT_EQ(Main().nbook.ImageCount(), 3);
+}
+
+TEST_F(ChromeTest, IconsOfEveryKindAndSizeShow) {
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {{"png-in-ico", PngInsideIco(32)},
+               {"large-png-in-ico", PngInsideIco(64)},
+               {"classic-ico", Icon(32, "ico")},
+               {"png-as-favicon", Icon(48)}};
+  Start();
+  for (const auto& c : cases) {
+    // A server, and so a site, of its own: a site's icon is fetched once.
+    IconServer server;
+    server.bodies["/favicon.ico"] = c.body;
+    const std::string page = server.Url(std::string("/") + c.name);
+    web_.pages[page] = {c.name, ""};
+    TTabExtSheet* tab = Main().OpenTab(page, "Blank Page");
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Pump([&] { return tab->ImageIndex() > 2; }, 5000)) << c.name;
+    EXPECT_EQ(server.requests["/favicon.ico"], 1) << c.name;
+  }
 }
 
 TEST_F(ChromeTest, SiteIconsSwitchedOffFetchNothing) {
