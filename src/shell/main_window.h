@@ -288,6 +288,9 @@ class TMainForm : public Gtk::Window {
   Gtk::Box dxpanel;
   TGaugeEdit pcaption;
   Gtk::Box dxbuttons;
+  // Holds the panel's buttons without making their whole row the panel's
+  // narrowest width: the panel keeps the width it was given.
+  Gtk::ScrolledWindow dxbuttonsview;
   Gtk::Button x105, x107, x110, x111, x113, x108;
   TSocialBar socialbar;
   // The news ticker strip along the bottom.

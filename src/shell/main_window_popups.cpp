@@ -112,7 +112,11 @@ void TMainForm::BuildSidePanel() {
   x113.signal_clicked().connect([this] { x113Click(); });
   x108.signal_clicked().connect([this] { x108Click(); });
   dxpanel.pack_start(pcaption, Gtk::PACK_SHRINK);
-  dxpanel.pack_start(dxbuttons, Gtk::PACK_SHRINK);
+  dxbuttonsview.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  dxbuttonsview.set_shadow_type(Gtk::SHADOW_NONE);
+  dxbuttonsview.set_propagate_natural_width(true);
+  dxbuttonsview.add(dxbuttons);
+  dxpanel.pack_start(dxbuttonsview, Gtk::PACK_SHRINK);
 }
 
 TWebBrowser& TMainForm::MakeSideBrowser() {

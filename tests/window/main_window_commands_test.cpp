@@ -319,6 +319,25 @@ TEST_F(MainCommandsTest, TheSidePanelNeverMakesTheWindowGrow) {
       900);
 }
 
+TEST_F(MainCommandsTest, TheSidePanelTakesHalfTheStartUpWidthAndKeepsIt) {
+  WriteFile(OrvindelDir() + "Progset.cfg",
+            "[Velikost]\nSirina=955\nVisina=600\nLevo=10\nGor=10\nStatus=0\n");
+  Start();
+  ASSERT_TRUE(Pump([&] { return Main().get_allocated_width() == 955; }, 3000));
+  Main().RedirectMode = true;
+  auto panel = [&] { return Main().spliter.get_allocated_width() - Main().spliter.get_position(); };
+  // A longer address and another page in the panel change nothing.
+  for (const char* address :
+       {"http://clicked.test/", "http://a-much-longer-address-than-the-first-one.test/page.html",
+        "http://third.test/"}) {
+    Main().FirstBrowser()->Navigate(address);
+    ASSERT_TRUE(Pump([&] { return Main().SideBrowser() != nullptr; }));
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(panel(), 955 / 2 + 30) << address;
+  }
+  ASSERT_TRUE(Main().RequestClose());
+}
+
 TEST_F(MainCommandsTest, AnAddressTypedInRedirectModeLeavesTheTabAsItWas) {
   Start();
   Main().RedirectMode = true;
