@@ -101,6 +101,7 @@ set(ORV_UI_SOURCES
   src/widgets/rg_panel_widget.cpp
   src/widgets/scrolling_text_widget.cpp
   src/ui/dialogs.cpp
+  src/ui/program_icon.cpp
   src/ui/secondary_window.cpp
   src/ui/services.cpp
 )

@@ -26,6 +26,7 @@
 #include "shell/main_window.h"
 #include "shell/redirect_notice_window.h"
 #include "shell/transparent_dialog.h"
+#include "ui/program_icon.h"
 
 namespace orv {
 
@@ -102,6 +103,7 @@ void App::Start() {
   // Start-up is on the stack until every window exists: what is deferred
   // meanwhile (a close asked for by a signal, a notice) waits for it.
   HandlerScope starting;
+  UseProgramIcon(services_.folders.program_dir);
   main_form_ = std::make_unique<TMainForm>(*this, services_);
   windows_.push_back(main_form_.get());
   main_form_->FormCreate(arguments_);

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "prefs/update_notice.h"
 #include "shell/main_window.h"
+#include "ui/program_icon.h"
 #include "ui/services.h"
 
 namespace orv {
@@ -42,8 +43,12 @@ Tfabout::Tfabout(App& app, Services& services)
   Label1.get_style_context()->add_class("maker");
   Label2.get_style_context()->add_class("product");
   Label3.get_style_context()->add_class("link");
-  Image1.set_from_icon_name("web-browser", Gtk::ICON_SIZE_DIALOG);
-  Image1.set_pixel_size(60);
+  if (auto picture = ProgramPicture(services.folders.program_dir, 60)) {
+    Image1.set(picture);
+  } else {
+    Image1.set_from_icon_name("orvindel", Gtk::ICON_SIZE_DIALOG);
+    Image1.set_pixel_size(60);
+  }
   Image1.set_size_request(60, 60);
   names_.pack_start(Image1, Gtk::PACK_SHRINK);
   names_.pack_start(Label1, Gtk::PACK_SHRINK);

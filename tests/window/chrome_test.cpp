@@ -2,12 +2,17 @@
 // command, transparency, the progress end colour and site icons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <vector>
 
 #include "common/ini_file.h"
 #include "local_server.h"
 #include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
+#include "prefs/about_window.h"
+#include "prefs/options_window.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_window.h"
 #include "shell/transparent_dialog.h"
@@ -15,6 +20,8 @@
 
 namespace orv::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The opacity the window system was given for `window` (the
 // _NET_WM_WINDOW_OPACITY property), or -1 while it has none.
@@ -368,6 +375,53 @@ TEST_F(ChromeTest, SiteIconsSwitchedOffFetchNothing) {
   EXPECT_FALSE(Main().dISABLE1.get_active());
   Main().GetCurrentWB()->Refresh();
   ASSERT_TRUE(Pump([&] { return server.requests["/favicon.ico"] == 1; }, 5000));
+}
+
+// The sides of the icons the window system was given for `window` (its
+// _NET_WM_ICON property: width, height and pixels, one after another).
+std::vector<long> WindowIconSides(Gtk::Window& window) {
+  std::vector<long> sides;
+  GdkWindow* gdk = window.get_window() ? window.get_window()->gobj() : nullptr;
+  if (!gdk) return sides;
+  GdkAtom type = nullptr;
+  gint format = 0, length = 0;
+  guchar* data = nullptr;
+  const bool found = gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_WM_ICON"),
+                                      gdk_atom_intern_static_string("CARDINAL"), 0, 1 << 22, FALSE,
+                                      &type, &format, &length, &data);
+  const GlibPtr<guchar, g_free> held(data);
+  if (!found || !held) return sides;
+  const auto* values = reinterpret_cast<const long*>(held.get());
+  const size_t count = static_cast<size_t>(length) / sizeof(long);
+  for (size_t i = 0; i + 1 < count; i += 2 + static_cast<size_t>(values[i] * values[i + 1])) {
+    sides.push_back(values[i]);
+  }
+  return sides;
+}
+
+TEST_F(ChromeTest, EveryWindowCarriesTheProgramsIcon) {
+  // Laid out as the build folder holds them beside the program.
+  for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string size = std::to_string(side);
+    const std::string folder =
+        services_.folders.program_dir + "share/icons/hicolor/" + size + "x" + size + "/apps";
+    fs::create_directories(folder);
+    fs::copy_file(std::string(ORV_SHIPPED_ICONS) + "/orvindel-" + size + ".png",
+                  folder + "/orvindel.png");
+  }
+  Start();
+  Gtk::Window* windows[] = {&Main(), &Bar(), &app_->fabout(), &app_->fOptions()};
+  for (Gtk::Window* window : windows) {
+    window->show();
+    ASSERT_TRUE(Pump([&] { return window->get_mapped(); })) << window->get_name();
+    const std::vector<long> sides = WindowIconSides(*window);
+    EXPECT_NE(std::find(sides.begin(), sides.end(), 16), sides.end()) << window->get_name();
+    EXPECT_NE(std::find(sides.begin(), sides.end(), 256), sides.end()) << window->get_name();
+    if (window != &Main() && window != &Bar()) window->hide();
+  }
+  // The about window shows the program's own picture, not a theme's.
+  EXPECT_EQ(app_->fabout().Image1.get_storage_type(), Gtk::IMAGE_PIXBUF);
+  EXPECT_EQ(app_->fabout().Image1.get_pixbuf()->get_width(), 60);
 }
 
 TEST_F(ChromeTest, F11MakesTheWindowFullScreenAndBack) {
