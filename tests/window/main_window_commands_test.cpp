@@ -37,6 +37,14 @@ class MainCommandsTest : public WindowTest {
     ASSERT_TRUE(Settle());
   }
   bool Key(guint keyval, int mods = 0) { return PressKey(Main(), keyval, mods); }
+  // A normal window of `width` pixels, its navigations going to the side panel.
+  void StartInRedirectModeAtWidth(int width) {
+    WriteFile(OrvindelDir() + "Progset.cfg", "[Velikost]\nSirina=" + std::to_string(width) +
+                                                 "\nVisina=600\nLevo=10\nGor=10\nStatus=0\n");
+    Start();
+    ASSERT_TRUE(Pump([&] { return Main().get_allocated_width() == width; }, 3000));
+    Main().RedirectMode = true;
+  }
   std::string AddressBar() { return Main().e3.get_text(); }
 
   AnsweringHttp http_;
@@ -297,11 +305,7 @@ TEST_F(MainCommandsTest, CaptionsFollowTheLanguageFile) {
 }
 
 TEST_F(MainCommandsTest, TheSidePanelNeverMakesTheWindowGrow) {
-  WriteFile(OrvindelDir() + "Progset.cfg",
-            "[Velikost]\nSirina=900\nVisina=600\nLevo=10\nGor=10\nStatus=0\n");
-  Start();
-  ASSERT_TRUE(Pump([&] { return Main().get_allocated_width() == 900; }, 3000));
-  Main().RedirectMode = true;
+  StartInRedirectModeAtWidth(900);
   Main().FirstBrowser()->Navigate("http://clicked.test/");
   ASSERT_TRUE(Pump([&] { return Main().SideBrowser() != nullptr; }));
   EXPECT_TRUE(Pump(
@@ -320,11 +324,7 @@ TEST_F(MainCommandsTest, TheSidePanelNeverMakesTheWindowGrow) {
 }
 
 TEST_F(MainCommandsTest, TheSidePanelTakesHalfTheStartUpWidthAndKeepsIt) {
-  WriteFile(OrvindelDir() + "Progset.cfg",
-            "[Velikost]\nSirina=955\nVisina=600\nLevo=10\nGor=10\nStatus=0\n");
-  Start();
-  ASSERT_TRUE(Pump([&] { return Main().get_allocated_width() == 955; }, 3000));
-  Main().RedirectMode = true;
+  StartInRedirectModeAtWidth(955);
   auto panel = [&] { return Main().spliter.get_allocated_width() - Main().spliter.get_position(); };
   // A longer address and another page in the panel change nothing.
   for (const char* address :
