@@ -219,7 +219,10 @@ void TMainForm::wbTitleChange(TWebBrowser& sender, const std::string& title) {
     TTabExtSheet* page = PageOf(sender);
     if (page) page->SetImageIndex(0);
     const std::string caption = TabCaptionForTitle(title);
-    if (page) page->SetCaption(caption);
+    if (page) {
+      page->SetCaption(caption);
+      page->SetHint(title);
+    }
     sender.TabTitle = caption;
     LoadSiteIcon(sender);
   });

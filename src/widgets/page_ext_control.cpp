@@ -213,7 +213,20 @@ TabLayout LayoutTabs(const TabLayoutInput& in) {
   }
   if (!any) return out;
   out.rows = row + 1;
-  out.depth = out.rows * height + kStripGap;
+  // Many rows would eat the page: past max_depth the rows scroll.
+  out.shown_rows = out.rows;
+  if (in.max_depth > 0) {
+    out.shown_rows = std::clamp((in.max_depth - kStripGap) / height, 1, out.rows);
+  }
+  if (out.shown_rows < out.rows) {
+    const int last_first = out.rows - out.shown_rows;
+    if (in.first_row >= 0) {
+      out.first_row = std::min(in.first_row, last_first);
+    } else if (in.active >= 0 && in.active < count && slots[in.active].row >= out.shown_rows) {
+      out.first_row = std::min(slots[in.active].row - out.shown_rows + 1, last_first);
+    }
+  }
+  out.depth = out.shown_rows * height + kStripGap;
 
   // A single row longer than the strip scrolls just far enough to show the
   // active tab whole (its start wins when it is longer than the strip).
@@ -226,9 +239,9 @@ TabLayout LayoutTabs(const TabLayoutInput& in) {
 
   for (int i = 0; i < count; ++i) {
     const Slot& s = slots[i];
-    if (s.row < 0) continue;
+    if (s.row < out.first_row || s.row >= out.first_row + out.shown_rows) continue;
     const int along = s.pos - shift;
-    const int across = s.row * height;
+    const int across = (s.row - out.first_row) * height;
     if (IsVertical(in.position)) {
       out.tabs[i] = {across, along, across + height, along + s.length};
     } else {

@@ -205,13 +205,24 @@ struct TabLayoutInput {
   TabPosition position = TabPosition::tpTop;
   // The active page: a single row is scrolled so that it shows.
   int active = -1;
+  // The most the strip may take across the tabs, its gap included; further
+  // rows scroll. 0: as much as the rows need.
+  int max_depth = 0;
+  // The first row shown when not all fit; -1 shows the active tab's row.
+  int first_row = -1;
 };
 
 struct TabLayout {
-  std::vector<TRect> tabs;  // one per page, in strip coordinates
+  // One per page, in strip coordinates; empty for a tab in a row that is
+  // scrolled out of the strip.
+  std::vector<TRect> tabs;
   int rows = 0;
-  // The strip's size across the tabs: rows * tab_height + kStripGap, or 0
-  // without a visible tab.
+  // The rows on the strip: all of them unless max_depth holds them back,
+  // starting at first_row.
+  int shown_rows = 0;
+  int first_row = 0;
+  // The strip's size across the tabs: shown_rows * tab_height + kStripGap,
+  // or 0 without a visible tab.
   int depth = 0;
 };
 
@@ -223,7 +234,8 @@ int TabLength(int caption_width, int image_extent);
 // of its own); without it they share one row, shifted so that the active tab
 // is in view. Top tabs stack their rows downwards towards the page, bottom
 // tabs from the page downwards; left and right tabs run down the strip in
-// columns of tab_height.
+// columns of tab_height. Rows beyond max_depth scroll: at least one row
+// shows, from first_row, or so that the active tab's row is the last shown.
 TabLayout LayoutTabs(const TabLayoutInput& input);
 
 // The page whose tab contains the point, or -1.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/text.h"
+
 namespace orv {
 
 namespace {
@@ -142,7 +144,17 @@ TPageExtControl::TPageExtControl()
   set_name("TPageExtControl");
   strip_.set_can_focus(true);
   strip_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
-                    Gdk::LEAVE_NOTIFY_MASK);
+                    Gdk::LEAVE_NOTIFY_MASK | Gdk::SCROLL_MASK);
+  strip_.signal_scroll_event().connect(sigc::mem_fun(*this, &TPageExtControl::StripScroll));
+  // Each tab's whole title, where its caption is cut.
+  strip_.set_has_tooltip(true);
+  strip_.signal_query_tooltip().connect(
+      [this](int x, int y, bool keyboard, const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+        const std::string text = keyboard ? "" : TooltipAt(x, y);
+        if (text.empty()) return false;
+        tooltip->set_text(text);
+        return true;
+      });
   strip_.signal_draw().connect(sigc::mem_fun(*this, &TPageExtControl::DrawStrip));
   strip_.signal_button_press_event().connect(sigc::mem_fun(*this, &TPageExtControl::StripPress));
   strip_.signal_button_release_event().connect(
@@ -157,7 +169,14 @@ TPageExtControl::TPageExtControl()
     strip_.queue_draw();
     return false;
   });
-  strip_.signal_size_allocate().connect([this](Gtk::Allocation&) { layout_valid_ = false; });
+  strip_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    layout_valid_ = false;
+    // The window's size changed the room the strip may take: it asks again
+    // once this allocation is over.
+    if (MaxDepth() != requested_max_depth_) {
+      Glib::signal_idle().connect_once([this] { strip_.queue_resize(); });
+    }
+  });
   stack_.set_hexpand(true);
   stack_.set_vexpand(true);
   stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
@@ -314,6 +333,7 @@ bool TPageExtControl::Activate(int index, bool ask) {
     if (!allow) return false;
   }
   active_ = index;
+  first_row_ = -1;  // the rows come to the active tab
   ShowActivePage();
   close_hot_ = false;
   Changed();
@@ -465,6 +485,9 @@ TabLayout TPageExtControl::Layout(int strip_length) const {
   in.multi_line = MultiLine();
   in.position = GetTabPosition();
   in.active = active_;
+  in.max_depth = MaxDepth();
+  requested_max_depth_ = in.max_depth;
+  in.first_row = first_row_;
   return LayoutTabs(in);
 }
 
@@ -492,6 +515,41 @@ TRect TPageExtControl::CloseArea(int index) {
 }
 
 int TPageExtControl::TabAtPoint(int x, int y) { return TabAt(CurrentLayout().tabs, x, y); }
+
+std::string TPageExtControl::TooltipAt(int x, int y) {
+  const int index = TabAtPoint(x, y);
+  if (index < 0 || index >= PageCount()) return "";
+  const TTabExtSheet& page = *pages_[index];
+  return page.hint_.empty() ? TrimBlanks(page.caption_) : page.hint_;
+}
+
+int TPageExtControl::MaxDepth() const {
+  const Gtk::Widget* top = get_toplevel();
+  if (!top || !top->get_is_toplevel()) return 0;
+  const int across =
+      IsVertical(GetTabPosition()) ? top->get_allocated_width() : top->get_allocated_height();
+  // Before the window has its size the rows take what they need.
+  return across > 1 ? std::max(1, across / 3) : 0;
+}
+
+bool TPageExtControl::ScrollRows(int rows) {
+  const TabLayout& layout = CurrentLayout();
+  if (layout.shown_rows >= layout.rows) return false;
+  const int first = std::clamp(layout.first_row + rows, 0, layout.rows - layout.shown_rows);
+  if (first == layout.first_row) return false;
+  first_row_ = first;
+  layout_valid_ = false;
+  strip_.queue_draw();
+  return true;
+}
+
+bool TPageExtControl::StripScroll(GdkEventScroll* event) {
+  int rows = 0;
+  if (event->direction == GDK_SCROLL_UP) rows = -1;
+  if (event->direction == GDK_SCROLL_DOWN) rows = 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) rows = event->delta_y < 0 ? -1 : event->delta_y > 0;
+  return rows != 0 && ScrollRows(rows);
+}
 
 int TPageExtControl::ImageIndexFor(int index) const {
   int image = pages_[index]->image_index_;

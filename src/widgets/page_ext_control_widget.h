@@ -30,6 +30,11 @@ class TTabExtSheet : public Gtk::Box {
   int ImageIndex() const { return image_index_; }
   void SetImageIndex(int index);
 
+  // What the tab's tooltip says (the page's whole title, where the caption
+  // is cut); the caption when empty.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint) { hint_ = hint; }
+
   TTabColors& Colors() { return colors_; }
   const TTabColors& Colors() const { return colors_; }
 
@@ -54,6 +59,7 @@ class TTabExtSheet : public Gtk::Box {
 
   TPageExtControl* control_ = nullptr;
   std::string caption_;
+  std::string hint_;
   int image_index_ = -1;
   TTabColors colors_;
   bool tab_visible_ = true;
@@ -130,6 +136,14 @@ class TPageExtControl : public Gtk::Box {
   TRect TabRect(int index);
   TRect CloseArea(int index);
   int TabAtPoint(int x, int y);
+  // The tooltip of the tab at the point, empty where there is none.
+  std::string TooltipAt(int x, int y);
+  // Moves the rows of tabs that do not all fit by `rows` (negative: back);
+  // answers whether they moved.
+  bool ScrollRows(int rows);
+  // The first row of tabs on the strip and how many show.
+  int FirstShownRow() { return CurrentLayout().first_row; }
+  int ShownRows() { return CurrentLayout().shown_rows; }
   // The pointer rests on the active tab's close area.
   bool CloseButtonHot() const { return close_hot_; }
 
@@ -201,6 +215,9 @@ class TPageExtControl : public Gtk::Box {
   bool StripRelease(GdkEventButton* event);
   bool StripMotion(GdkEventMotion* event);
   bool StripLeave(GdkEventCrossing* event);
+  bool StripScroll(GdkEventScroll* event);
+  // The most the strip may take across the tabs: a third of the window.
+  int MaxDepth() const;
 
   Strip strip_;
   // The page area: the header, if any, above the stack of pages.
@@ -236,6 +253,11 @@ class TPageExtControl : public Gtk::Box {
   TabLayout layout_;
   int layout_length_ = -1;
   bool layout_valid_ = false;
+  // The first row shown when not all fit, as the user scrolled; -1 follows
+  // the active tab.
+  int first_row_ = -1;
+  // The depth limit the last size request was made with.
+  mutable int requested_max_depth_ = 0;
 };
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orv {
 namespace {
@@ -252,6 +253,42 @@ TEST(PageExtLayout, TabsWrapIntoRowsWhenTheyDoNotFit) {
   in.caption_widths = {48};
   in.image_extent = 16;
   EXPECT_EQ(LayoutTabs(in).tabs[0].Width(), 60 + 21);
+}
+
+TEST(PageExtLayout, RowsPastTheDepthScrollWithTheActiveTabsRowInView) {
+  TabLayoutInput in;
+  in.caption_widths.assign(10, 48);  // two tabs a row: five rows
+  in.tab_height = 22;
+  in.strip_length = 120;
+  in.multi_line = true;
+  in.max_depth = 2 * 22 + kStripGap + 21;  // room for two rows, not three
+  in.active = 0;
+  TabLayout l = LayoutTabs(in);
+  EXPECT_EQ(l.rows, 5);
+  EXPECT_EQ(l.shown_rows, 2);
+  EXPECT_EQ(l.first_row, 0);
+  EXPECT_EQ(l.depth, 2 * 22 + kStripGap);
+  EXPECT_EQ(l.tabs[3], (TRect{60, 22, 120, 44}));
+  EXPECT_TRUE(l.tabs[4].Empty()) << "the third row is scrolled out";
+  // The active tab's row becomes the last one shown.
+  in.active = 6;  // row 3
+  l = LayoutTabs(in);
+  EXPECT_EQ(l.first_row, 2);
+  EXPECT_EQ(l.tabs[6], (TRect{0, 22, 60, 44}));
+  EXPECT_TRUE(l.tabs[3].Empty());
+  // A row chosen by scrolling wins, held to the last that fills the strip.
+  for (const auto& [asked, first] : {std::pair{1, 1}, std::pair{4, 3}, std::pair{9, 3}}) {
+    in.first_row = asked;
+    EXPECT_EQ(LayoutTabs(in).first_row, first) << asked;
+  }
+  // However little room there is, one row shows; with room for all, all do.
+  in.first_row = -1;
+  in.max_depth = 1;
+  EXPECT_EQ(LayoutTabs(in).shown_rows, 1);
+  in.max_depth = 1000;
+  l = LayoutTabs(in);
+  EXPECT_EQ(l.shown_rows, 5);
+  EXPECT_EQ(l.first_row, 0);
 }
 
 TEST(PageExtLayout, OneRowScrollsToTheActiveTabAndHiddenTabsTakeNoRoom) {

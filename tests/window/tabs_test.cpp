@@ -296,6 +296,39 @@ TEST_F(TabsTest, CloseButtonAsksTheWindow) {
   EXPECT_EQ(web_.backends.size(), browsers) << "the closed page's browser is gone";
 }
 
+TEST_F(TabsTest, ManyTabsTakeAThirdOfTheWindowAtMostAndTheirRowsScroll) {
+  Start();
+  Main().resize(640, 420);
+  ASSERT_TRUE(Pump([&] { return Main().get_allocated_height() == 420; }));
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 30; ++i) {
+    const std::string address = "http://tab" + std::to_string(i) + ".test/";
+    web_.pages[address] = {"Tab " + std::to_string(i) + " has a title far longer than its tab", ""};
+    addresses.push_back(address);
+  }
+  OpenTabs(addresses);
+  ProcessPendingEvents();
+  Main().check_resize();
+  PumpIdle();
+  const int strip = Strip().TabStrip().get_allocated_height();
+  EXPECT_LE(strip, 420 / 3);
+  EXPECT_GT(strip, 0);
+  ASSERT_GT(Strip().ShownRows(), 0);
+  // The active tab, the last opened, shows; the first is scrolled away.
+  const int active = Strip().ActivePageIndex();
+  EXPECT_FALSE(Strip().TabRect(active).Empty());
+  EXPECT_TRUE(Strip().TabRect(1).Empty());
+  // The wheel (here its step) brings the first rows back, and no further.
+  EXPECT_TRUE(Strip().ScrollRows(-100));
+  EXPECT_EQ(Strip().FirstShownRow(), 0);
+  EXPECT_FALSE(Strip().ScrollRows(-1));
+  const TRect tab = Strip().TabRect(1);
+  ASSERT_FALSE(tab.Empty());
+  // Its tooltip says the whole title its caption cuts.
+  EXPECT_EQ(Strip().TooltipAt((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2),
+            "Tab 0 has a title far longer than its tab");
+}
+
 TEST_F(TabsTest, BackgroundTabsLabelOnlyThemselves) {
   web_.pages["http://slow.test/"] = {"Background title", ""};
   Start();
