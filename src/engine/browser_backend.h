@@ -43,6 +43,10 @@ enum class DocumentOp {
   kIsHtmlDocument,
   kSetDesignMode,
   kGetEditedDocument,
+  // Remembers the document's selection, and puts it back: around a dialog
+  // that takes the keyboard from the page, which may lose the selection.
+  kKeepSelection,
+  kRestoreSelection,
 };
 
 // ok is false when the page has no document (or no body) or the page

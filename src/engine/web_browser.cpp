@@ -130,6 +130,10 @@ void TWebBrowser::ExecuteEditingCommand(const std::string& command) {
   backend_->ExecuteEditingCommand(command);
 }
 
+void TWebBrowser::KeepSelection() { RunDocumentOp(DocumentOp::kKeepSelection, {}); }
+
+void TWebBrowser::RestoreSelection() { RunDocumentOp(DocumentOp::kRestoreSelection, {}); }
+
 void TWebBrowser::SetDesignMode(bool on) {
   RunDocumentOp(DocumentOp::kSetDesignMode, on ? "on" : "off");
 }
@@ -168,7 +172,11 @@ void TWebBrowser::ExecCommand(const std::string& name, bool show_ui, const EditV
       break;
   }
   if (plan.asks_address) {
+    // The dialog takes the keyboard from the page, and the selection the
+    // link is for may go with it.
+    RunGuarded([&] { KeepSelection(); });
     const std::optional<std::string> address = host.AskAddress(name);
+    RunGuarded([&] { RestoreSelection(); });
     if (!address || TrimBlanks(*address).empty()) return;
     plan.value = TrimBlanks(*address);
   }

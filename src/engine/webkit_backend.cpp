@@ -127,6 +127,18 @@ const char* ScriptFor(DocumentOp op) {
       return "return document instanceof HTMLDocument ? '1' : '';";
     case DocumentOp::kSetDesignMode:
       return "document.designMode = mode; return document.designMode;";
+    case DocumentOp::kKeepSelection:
+      return R"(
+        const s = window.getSelection();
+        window.__orvindelKeptRange = s && s.rangeCount ? s.getRangeAt(0).cloneRange() : null;
+        return '';)";
+    case DocumentOp::kRestoreSelection:
+      return R"(
+        const r = window.__orvindelKeptRange;
+        delete window.__orvindelKeptRange;
+        const s = window.getSelection();
+        if (r && s) { s.removeAllRanges(); s.addRange(r); }
+        return '';)";
     case DocumentOp::kGetEditedDocument:
       // A copy is changed, never the page: the file is written as UTF-8 and
       // must say so, whatever the page declared.

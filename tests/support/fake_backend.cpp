@@ -226,6 +226,14 @@ void FakeBackend::RunDocumentOp(DocumentOp op, const std::string& argument, Docu
       case DocumentOp::kGetEditedDocument:
         done(true, "<html><body>" + body_ + "</body></html>");
         break;
+      case DocumentOp::kKeepSelection:
+        kept_selection_ = selection;
+        done(true, "");
+        break;
+      case DocumentOp::kRestoreSelection:
+        selection = kept_selection_;
+        done(true, "");
+        break;
     }
   });
 }

@@ -132,6 +132,7 @@ class FakeBackend final : public BrowserBackend {
   bool design_mode_ = false;
   bool committed_ = false;
   bool verified_ = false;
+  std::string kept_selection_;
   // The load in progress has shown its page.
   bool load_committed_ = false;
   unsigned generation_ = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,16 @@ class ScriptedDialogs final : public Dialogs {
   }
   bool ChooseColor(Gtk::Window*, ColorDialogState& state) override {
     ++color_requests;
+    if (while_asking) while_asking();
     if (color_answers.empty()) return false;
     state.color = color_answers.front();
     color_answers.pop_front();
     return true;
   }
   int color_requests = 0;
+  // Runs while the colour or text dialog is open: what a real dialog does to
+  // the window underneath (it takes the keyboard) can happen here.
+  std::function<void()> while_asking;
   std::deque<uint32_t> color_answers;  // empty: cancelled
   FileChoice OpenFile(Gtk::Window*, const std::string& title,
                       const std::vector<FileFilter>& filters) override {
@@ -63,6 +68,7 @@ class ScriptedDialogs final : public Dialogs {
                                        const std::string& prompt,
                                        const std::string& initial) override {
     input_requests.push_back(caption + ": " + prompt + " [" + initial + "]");
+    if (while_asking) while_asking();
     if (input_answers.empty()) return std::nullopt;
     std::string answer = input_answers.front();
     input_answers.pop_front();

@@ -112,5 +112,40 @@ TEST_F(DesignerEngineTest, CommandsEditTheDocumentInPlaceAndSaveAsWritesTheEdite
   EXPECT_NE(file.find("<button type=\"button\">Button</button>"), std::string::npos) << file;
 }
 
+TEST_F(DesignerEngineTest, AColourAndALinkGoToTheSelectionTheirDialogTookTheKeyboardFrom) {
+  StartApp({server_.Url("/edit.html")});
+  bool ran = false;
+  dialogs_.answers = {MsgResult::kYes};
+  const auto edit = [&] {
+    ASSERT_TRUE(Pump(
+        [&] { return Eval("document.designMode + document.readyState") == "oncomplete"; }, 30000));
+    ran = true;
+    const char* select_world =
+        "const r = document.createRange();"
+        "r.selectNodeContents(document.getElementById('w'));"
+        "getSelection().removeAllRanges(); getSelection().addRange(r);";
+    // The dialog takes the keyboard, and the page's selection goes with it.
+    dialogs_.while_asking = [&] { Eval("getSelection().collapse(document.body, 0);"); };
+    Eval(select_world);
+    dialogs_.color_answers = {0x0000FF};
+    Press("Text Foreground Color");
+    Eval(select_world);
+    dialogs_.input_answers = {"http://link.test/"};
+    Press("Create Link");
+    const std::string body = Body();
+    EXPECT_EQ(Eval("(document.querySelector('font[color]') || {}).textContent"), "world") << body;
+    EXPECT_EQ(Eval("(document.querySelector('a[href=\"http://link.test/\"]') || {}).textContent"),
+              "world")
+        << body;
+  };
+  Glib::signal_idle().connect_once([&] {
+    edit();
+    dialogs_.answers = {MsgResult::kYes};
+    Designer().ExitClick();
+  });
+  app_->MainForm().WYSIWYGDesignerdevelopmentversion1Click();
+  ASSERT_TRUE(ran);
+}
+
 }  // namespace
 }  // namespace orv::test
