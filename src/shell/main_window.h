@@ -129,6 +129,8 @@ class TMainForm : public Gtk::Window {
   // Shows the floating bar `bar` or the main bar's own buttons, as floating
   // mode says; the bar runs it as it is made.
   void ApplyFloatingMode(Gtk::Window& bar);
+  // Puts the floating bar, if it shows, above the main window again.
+  void RaiseFloatingBar();
   // "Transparent" (F10): the window's opacity at the stored value, or none.
   void ransparent1Click();
   void SetTransparent1Click();

@@ -119,6 +119,11 @@ void TMainForm::BuildToolbar() {
   signal_set_focus().connect([this](Gtk::Widget* focus) {
     if (focus != &e3) address_typed_ = false;
   });
+  // The window comes forward, and the floating bar that serves it with it:
+  // a window manager that raises a window alone would bury the bar.
+  property_is_active().signal_changed().connect([this] {
+    if (is_active()) RaiseFloatingBar();
+  });
 }
 
 void TMainForm::BuildQuickPanel() {
@@ -188,6 +193,16 @@ void TMainForm::SpeedButton13Click() {
 }
 
 void TMainForm::em1Click() { p2.set_visible(!p2.get_visible()); }
+
+void TMainForm::RaiseFloatingBar() {
+  RunGuarded([&] {
+    Tfhint* bar = app_.fhintIfMade();
+    if (!bar || !bar->get_visible() || !bar->get_window() || !get_window()) return;
+    // Just above this window, not to the top: a reader or a dialog of the
+    // program above this window stays above the bar too.
+    bar->get_window()->restack(get_window(), true);
+  });
+}
 
 void TMainForm::ApplyFloatingMode(Gtk::Window& bar) {
   jpleft.set_visible(!Settings.FloatingMode);

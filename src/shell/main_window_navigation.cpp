@@ -179,10 +179,7 @@ void TMainForm::wbDownloadComplete(TWebBrowser&) {
   StartupFinished = true;
   // The floating bar stays above the window it serves, even where no
   // window manager keeps it there.
-  RunGuarded([&] {
-    Tfhint* bar = app_.fhintIfMade();
-    if (bar && bar->get_visible() && bar->get_window()) bar->get_window()->raise();
-  });
+  RaiseFloatingBar();
 }
 
 void TMainForm::ActiveDownloadComplete(TWebBrowser& sender) {
