@@ -189,7 +189,10 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
       if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(e3.get_text());
     }
     BeginStartupStep(17);  // The side panel's first width.
-    RedirectPanelFirstWidth = restored_.width / 2;
+    // The width the window now has: a maximised window is as wide as the
+    // screen's work area, whatever its restored size.
+    RedirectPanelFirstWidth =
+        (status_ == kStatusMaximized ? services_.screen().width : restored_.width) / 2;
     BeginStartupStep(kStartupStepCount);  // The quick menu's captions, in the language chosen last.
     if (!Settings.Language.empty() && IsSafeLanguageName(Settings.Language)) {
       CurrentLanguageFile = OrvindelDir() + Settings.Language + kLanguageExtension;

@@ -323,6 +323,13 @@ TEST_F(MainCommandsTest, TheSidePanelNeverMakesTheWindowGrow) {
       900);
 }
 
+TEST_F(MainCommandsTest, AMaximisedWindowGivesTheSidePanelHalfTheScreen) {
+  WriteFile(OrvindelDir() + "Progset.cfg",
+            "[Velikost]\nSirina=955\nVisina=600\nLevo=10\nGor=10\nStatus=2\n");
+  Start();
+  EXPECT_EQ(Main().RedirectPanelFirstWidth, services_.screen().width / 2);
+}
+
 TEST_F(MainCommandsTest, TheSidePanelTakesHalfTheStartUpWidthAndKeepsIt) {
   StartInRedirectModeAtWidth(955);
   auto panel = [&] { return Main().spliter.get_allocated_width() - Main().spliter.get_position(); };
