@@ -23,6 +23,16 @@ void InitToolkit() {
     static char name[] = "orvindel-tests";
     static char* argv_storage[] = {name, nullptr};
     char** argv = argv_storage;
+    // Xvfb now and then closes a connection it has just accepted, in the
+    // slot a client that left a moment earlier held: its audit log shows the
+    // slot "disconnected" twice with no "connected" between, and the client
+    // ends with "cannot open display" before any code of ours has run (about
+    // one test process in 700 when two tests start at once). The display is
+    // asked for again then, a few times, rather than failing the test for
+    // the X server's sake.
+    for (int attempt = 0; attempt < 5 && !gtk_init_check(&argc, &argv); ++attempt) {
+      g_usleep(100 * 1000);
+    }
     return Gtk::Application::create(argc, argv, "org.orvindel.Tests", Gio::APPLICATION_NON_UNIQUE);
   }();
   (void)application;
