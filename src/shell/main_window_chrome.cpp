@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "favorites/favorites_window.h"
 #include "platform/error_report.h"
+#include "platform/glib_ptr.h"
 #include "shell/floating_bar_window.h"
 #include "shell/main_window.h"
 #include "shell/site_icons.h"
@@ -198,8 +199,19 @@ void TMainForm::RaiseFloatingBar() {
   RunGuarded([&] {
     Tfhint* bar = app_.fhintIfMade();
     if (!bar || !bar->get_visible() || !bar->get_window() || !get_window()) return;
-    // Just above this window, not to the top: a reader or a dialog of the
-    // program above this window stays above the bar too.
+    // While a reader or a dialog of the program is open over this window,
+    // the bar stays where it is: below it.
+    // The toolkit's own list, not gtkmm's: that one would make a C++ wrapper
+    // for every window, a menu's or one being destroyed included.
+    const GlibPtr<GList, g_list_free> toplevels(gtk_window_list_toplevels());
+    for (const GList* item = toplevels.get(); item; item = item->next) {
+      auto* window = static_cast<GtkWindow*>(item->data);
+      if (window != gobj() && window != bar->gobj() && gtk_widget_get_visible(GTK_WIDGET(window)) &&
+          gtk_window_get_modal(window)) {
+        return;
+      }
+    }
+    // Just above this window, not to the top.
     bar->get_window()->restack(get_window(), true);
   });
 }

@@ -24,7 +24,7 @@ import time
 import zlib
 
 from harness import (browser_arguments, focus_window, run_browser_on_private_display, screen_colours,
-                     wait_for_window, window_geometry, xdotool)
+                     wait_for_window, wait_until, window_geometry, xdotool)
 
 SCREEN = (1280, 1024)
 BAR_SIZE = (252, 40)
@@ -76,15 +76,6 @@ def bar_window(proc):
     return None
 
 
-def wait(predicate, deadline_s):
-    deadline = time.monotonic() + deadline_s
-    while True:
-        result = predicate()
-        if result or time.monotonic() > deadline:
-            return result
-        time.sleep(0.2)
-
-
 def opacity(window):
     """The window's _NET_WM_WINDOW_OPACITY, or None when it has none."""
     done = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_OPACITY"], capture_output=True,
@@ -103,7 +94,7 @@ def run(args, server, browser, fail, home, artifacts):
     main = wait_for_window("^Orvindel", proc, WINDOW_DEADLINE_S)
     if not fail.check(main, f"no main window within {WINDOW_DEADLINE_S} s"):
         return
-    bar = wait(lambda: bar_window(proc), WINDOW_DEADLINE_S)
+    bar = wait_until(lambda: bar_window(proc), WINDOW_DEADLINE_S)
     if fail.check(bar, f"no visible {BAR_SIZE[0]}x{BAR_SIZE[1]} floating bar within "
                   f"{WINDOW_DEADLINE_S} s"):
         x, y, _, _ = window_geometry(bar)
@@ -128,7 +119,7 @@ def run(args, server, browser, fail, home, artifacts):
 
     focus_window(main)
     xdotool("key", "F10")
-    fail.check(wait(lambda: opacity(main) is not None, 5),
+    fail.check(wait_until(lambda: opacity(main) is not None, 5),
                "F10 gave the main window no _NET_WM_WINDOW_OPACITY")
     value = opacity(main)
     if value is not None:
@@ -136,11 +127,11 @@ def run(args, server, browser, fail, home, artifacts):
         fail.check(abs(value - expected) < 0x01000000,
                    f"the opacity is {value:#x}, expected about {expected:#x} (155 of 255)")
     xdotool("key", "F10")
-    fail.check(wait(lambda: opacity(main) in (None, 0xFFFFFFFF), 5),
+    fail.check(wait_until(lambda: opacity(main) in (None, 0xFFFFFFFF), 5),
                f"a second F10 left the opacity at {opacity(main)}")
 
     xdotool("key", "ctrl+m")
-    fail.check(wait(lambda: bar_window(proc) is None, 5), "Ctrl+M left the floating bar on the screen")
+    fail.check(wait_until(lambda: bar_window(proc) is None, 5), "Ctrl+M left the floating bar on the screen")
 
 
 def main():

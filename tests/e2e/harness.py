@@ -417,6 +417,17 @@ def window_geometry(window):
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
 
+def wait_until(check, deadline_s):
+    """Calls `check` every 0.2 s until it answers something true or the
+    deadline passed, and answers its last answer."""
+    deadline = time.monotonic() + deadline_s
+    while True:
+        answer = check()
+        if answer or time.monotonic() > deadline:
+            return answer
+        time.sleep(0.2)
+
+
 def wait_for_window(name_pattern, proc, deadline_s, exclude=()):
     """The first visible window matching the name that is not in `exclude`,
     or None once the deadline passed or `proc` ended."""

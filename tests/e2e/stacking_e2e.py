@@ -13,10 +13,9 @@ usage: stacking_e2e.py --browser build/orvindel --screenshot-tool build/tests/e2
 
 import subprocess
 import sys
-import time
 
 from harness import (browser_arguments, focus_window, run_browser_on_private_display,
-                     wait_for_window, xdotool)
+                     wait_for_window, wait_until, xdotool)
 
 WINDOW_DEADLINE_S = 30
 SETTLE_DEADLINE_S = 10
@@ -56,15 +55,6 @@ def mapped(window):
     return "IsViewable" in done.stdout
 
 
-def wait_until(check, deadline_s):
-    deadline = time.monotonic() + deadline_s
-    while True:
-        answer = check()
-        if answer or time.monotonic() > deadline:
-            return answer
-        time.sleep(0.2)
-
-
 def find_bar():
     """The floating bar: the program's one utility window."""
     for window in stacking():
@@ -73,59 +63,76 @@ def find_bar():
     return None
 
 
+def start_window_manager(env, server):
+    """Openbox on the test's display, before the browser starts, so that it
+    manages the program's windows from their first showing."""
+    global window_manager
+    window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Ready once it names itself on the root window.
+    wait_until(lambda: "window id" in root_property("_NET_SUPPORTING_WM_CHECK"), 10)
+
+
+window_manager = None
+
+
 def run(args, server, browser, fail, home, artifacts):
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        main = wait_for_window("^Orvindel$", browser.proc, WINDOW_DEADLINE_S)
-        if not fail.check(main is not None, "the main window did not show"):
-            return
-        main = int(main)
-        bar = wait_until(find_bar, SETTLE_DEADLINE_S)
-        if not fail.check(bar is not None, f"no floating bar among {stacking()}"):
-            return
-        def bar_above_main():
-            return wait_until(lambda: main in stacking() and
-                              stacking().index(bar) > stacking().index(main), SETTLE_DEADLINE_S)
-
-        fail.check(bar_above_main(),
-                   f"the bar is not above the main window: {stacking()} (bar {bar}, main {main})")
-
-        # Another window of the program goes above the bar.
-        focus_window(str(main))
-        xdotool("key", "F9")
-        reader = wait_for_window("RSS Reader", browser.proc, WINDOW_DEADLINE_S)
-        if fail.check(reader is not None, "F9 did not open the reader"):
-            reader = int(reader)
-            fail.check(wait_until(lambda: reader in stacking() and
-                                  stacking().index(reader) > stacking().index(bar),
-                                  SETTLE_DEADLINE_S),
-                       f"the bar covers the reader: {stacking()} (bar {bar}, reader {reader})")
-            xdotool("key", "Escape")
-            wait_until(lambda: reader not in stacking(), SETTLE_DEADLINE_S)
-            fail.check(bar_above_main(), f"after the reader the bar is not above the main "
-                                         f"window: {stacking()} (bar {bar}, main {main})")
-
-        # Minimised with the main window, and back with it.
-        xdotool("windowminimize", str(main))
-        fail.check(wait_until(lambda: not mapped(bar), SETTLE_DEADLINE_S),
-                   "the bar stayed on the screen while the main window was minimised")
-        xdotool("windowactivate", str(main))
-        fail.check(wait_until(lambda: mapped(bar), SETTLE_DEADLINE_S),
-                   "the bar did not come back with the main window")
+        check_stacking(browser, fail)
     finally:
-        wm.terminate()
-        try:
-            wm.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            wm.kill()
+        if window_manager:
+            window_manager.terminate()
+            try:
+                window_manager.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                window_manager.kill()
+
+
+def check_stacking(browser, fail):
+    main = wait_for_window("^Orvindel$", browser.proc, WINDOW_DEADLINE_S)
+    if not fail.check(main is not None, "the main window did not show"):
+        return
+    main = int(main)
+    bar = wait_until(find_bar, SETTLE_DEADLINE_S)
+    if not fail.check(bar is not None, f"no floating bar among {stacking()}"):
+        return
+
+    def bar_above_main():
+        return wait_until(lambda: main in stacking() and
+                          stacking().index(bar) > stacking().index(main), SETTLE_DEADLINE_S)
+
+    fail.check(bar_above_main(),
+               f"the bar is not above the main window: {stacking()} (bar {bar}, main {main})")
+
+    # Another window of the program goes above the bar.
+    focus_window(str(main))
+    xdotool("key", "F9")
+    reader = wait_for_window("RSS Reader", browser.proc, WINDOW_DEADLINE_S)
+    if fail.check(reader is not None, "F9 did not open the reader"):
+        reader = int(reader)
+        fail.check(wait_until(lambda: reader in stacking() and
+                              stacking().index(reader) > stacking().index(bar),
+                              SETTLE_DEADLINE_S),
+                   f"the bar covers the reader: {stacking()} (bar {bar}, reader {reader})")
+        xdotool("key", "Escape")
+        wait_until(lambda: reader not in stacking(), SETTLE_DEADLINE_S)
+        fail.check(bar_above_main(), f"after the reader the bar is not above the main "
+                                     f"window: {stacking()} (bar {bar}, main {main})")
+
+    # Minimised with the main window, and back with it.
+    xdotool("windowminimize", str(main))
+    fail.check(wait_until(lambda: not mapped(bar), SETTLE_DEADLINE_S),
+               "the bar stayed on the screen while the main window was minimised")
+    xdotool("windowactivate", str(main))
+    fail.check(wait_until(lambda: mapped(bar), SETTLE_DEADLINE_S),
+               "the bar did not come back with the main window")
 
 
 def main():
     args = browser_arguments(__doc__)
     return run_browser_on_private_display(
         "stacking", args, respond, lambda server: [server.url("/page.html")], run,
-        tools=("xdotool", "Xvfb", "openbox", "xprop", "xwininfo"))
+        tools=("xdotool", "Xvfb", "openbox", "xprop", "xwininfo"), prepare=start_window_manager)
 
 
 if __name__ == "__main__":

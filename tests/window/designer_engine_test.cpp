@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <functional>
+
 #include "designer/designer_window.h"
 #include "engine/webkit_backend.h"
 #include "local_server.h"
@@ -46,6 +48,25 @@ class DesignerEngineTest : public WindowTest {
     ASSERT_NE(button, nullptr) << hint;
     g_signal_emit_by_name(button->gobj(), "clicked");
   }
+  // Opens the designer on the page, answers Yes to "Start Editing ?", runs
+  // `edit` once the page is editable, and closes the designer again
+  // whatever failed inside. Answers whether `edit` ran.
+  bool EditInDesigner(const std::function<void()>& edit) {
+    StartApp({server_.Url("/edit.html")});
+    bool ran = false;
+    dialogs_.answers = {MsgResult::kYes};
+    Glib::signal_idle().connect_once([&] {
+      if (Pump([&] { return Eval("document.designMode + document.readyState") == "oncomplete"; },
+               30000)) {
+        ran = true;
+        edit();
+      }
+      dialogs_.answers = {MsgResult::kYes};
+      Designer().ExitClick();
+    });
+    app_->MainForm().WYSIWYGDesignerdevelopmentversion1Click();
+    return ran;
+  }
   std::string Body() {
     std::string body;
     RunGuarded([&] { body = Designer().wbrisi().BodyHtml(); });
@@ -57,15 +78,8 @@ class DesignerEngineTest : public WindowTest {
 };
 
 TEST_F(DesignerEngineTest, CommandsEditTheDocumentInPlaceAndSaveAsWritesTheEditedMarkup) {
-  StartApp({server_.Url("/edit.html")});
   const std::string saved = root_ + "/edited.htm";
-  bool ran = false;
-  dialogs_.answers = {MsgResult::kYes};
-  // Whatever fails inside, the designer is closed afterwards.
-  const auto edit = [&] {
-    ASSERT_TRUE(Pump(
-        [&] { return Eval("document.designMode + document.readyState") == "oncomplete"; }, 30000));
-    ran = true;
+  ASSERT_TRUE(EditInDesigner([&] {
     // Bold on a selection.
     Eval(
         "const r = document.createRange();"
@@ -95,14 +109,7 @@ TEST_F(DesignerEngineTest, CommandsEditTheDocumentInPlaceAndSaveAsWritesTheEdite
 
     dialogs_.file_answers = {{saved, 0}};
     Press("Save As");
-  };
-  Glib::signal_idle().connect_once([&] {
-    edit();
-    dialogs_.answers = {MsgResult::kYes};
-    Designer().ExitClick();
-  });
-  app_->MainForm().WYSIWYGDesignerdevelopmentversion1Click();
-  ASSERT_TRUE(ran);
+  }));
   const std::string file = ReadFile(saved);
   EXPECT_TRUE(file.starts_with("<!DOCTYPE html>\n<html>")) << file;
   EXPECT_NE(file.find("<meta charset=\"utf-8\">"), std::string::npos) << file;
@@ -113,13 +120,7 @@ TEST_F(DesignerEngineTest, CommandsEditTheDocumentInPlaceAndSaveAsWritesTheEdite
 }
 
 TEST_F(DesignerEngineTest, AColourAndALinkGoToTheSelectionTheirDialogTookTheKeyboardFrom) {
-  StartApp({server_.Url("/edit.html")});
-  bool ran = false;
-  dialogs_.answers = {MsgResult::kYes};
-  const auto edit = [&] {
-    ASSERT_TRUE(Pump(
-        [&] { return Eval("document.designMode + document.readyState") == "oncomplete"; }, 30000));
-    ran = true;
+  ASSERT_TRUE(EditInDesigner([&] {
     const char* select_world =
         "const r = document.createRange();"
         "r.selectNodeContents(document.getElementById('w'));"
@@ -137,14 +138,7 @@ TEST_F(DesignerEngineTest, AColourAndALinkGoToTheSelectionTheirDialogTookTheKeyb
     EXPECT_EQ(Eval("(document.querySelector('a[href=\"http://link.test/\"]') || {}).textContent"),
               "world")
         << body;
-  };
-  Glib::signal_idle().connect_once([&] {
-    edit();
-    dialogs_.answers = {MsgResult::kYes};
-    Designer().ExitClick();
-  });
-  app_->MainForm().WYSIWYGDesignerdevelopmentversion1Click();
-  ASSERT_TRUE(ran);
+  }));
 }
 
 }  // namespace
