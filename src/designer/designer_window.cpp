@@ -372,11 +372,9 @@ void Tfdesigner::ColorClick(const std::string& command) {
   // The main window's colour dialog: it opens on the last colour chosen
   // here or for the progress bar.
   ColorDialogState& state = app().MainForm().ColorDialog;
-  // The dialog takes the keyboard from the page, and the selection to
-  // colour may go with it: it is put back before the colour is applied.
-  RunGuarded([&] { wbrisi().KeepSelection(); });
-  const bool chosen = services().dialogs->ChooseColor(this, state);
-  RunGuarded([&] { wbrisi().RestoreSelection(); });
+  // The selection to colour outlives the dialog.
+  bool chosen = false;
+  wbrisi().KeepingSelection([&] { chosen = services().dialogs->ChooseColor(this, state); });
   if (!chosen) return;
   Run(command, false, EditValue::Integer(state.color));
 }

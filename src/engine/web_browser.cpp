@@ -130,9 +130,11 @@ void TWebBrowser::ExecuteEditingCommand(const std::string& command) {
   backend_->ExecuteEditingCommand(command);
 }
 
-void TWebBrowser::KeepSelection() { RunDocumentOp(DocumentOp::kKeepSelection, {}); }
-
-void TWebBrowser::RestoreSelection() { RunDocumentOp(DocumentOp::kRestoreSelection, {}); }
+void TWebBrowser::KeepingSelection(const std::function<void()>& ask) {
+  RunGuarded([&] { RunDocumentOp(DocumentOp::kKeepSelection, {}); });
+  ask();
+  RunGuarded([&] { RunDocumentOp(DocumentOp::kRestoreSelection, {}); });
+}
 
 void TWebBrowser::SetDesignMode(bool on) {
   RunDocumentOp(DocumentOp::kSetDesignMode, on ? "on" : "off");
@@ -172,11 +174,9 @@ void TWebBrowser::ExecCommand(const std::string& name, bool show_ui, const EditV
       break;
   }
   if (plan.asks_address) {
-    // The dialog takes the keyboard from the page, and the selection the
-    // link is for may go with it.
-    RunGuarded([&] { KeepSelection(); });
-    const std::optional<std::string> address = host.AskAddress(name);
-    RunGuarded([&] { RestoreSelection(); });
+    // The selection the link is for outlives the dialog.
+    std::optional<std::string> address;
+    KeepingSelection([&] { address = host.AskAddress(name); });
     if (!address || TrimBlanks(*address).empty()) return;
     plan.value = TrimBlanks(*address);
   }

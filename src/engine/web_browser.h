@@ -94,9 +94,10 @@ class TWebBrowser : private BackendEvents {
   // Makes the document editable in place, or not. Throws EngineError when
   // there is no document or it refuses.
   void SetDesignMode(bool on);
-  // Remembers the selection and puts it back (see DocumentOp::kKeepSelection).
-  void KeepSelection();
-  void RestoreSelection();
+  // Runs `ask` (a dialog that takes the keyboard from the page) and puts the
+  // page's selection back as it was before, however the dialog left it.
+  // A page that cannot keep its selection still gets the question.
+  void KeepingSelection(const std::function<void()>& ask);
   // Runs the editing command `name` as the designer sends it (see
   // edit_commands.h), asking `host` for what the command needs. Does nothing
   // without a document or when the user cancels; throws EngineError when the
