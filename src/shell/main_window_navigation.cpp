@@ -60,9 +60,8 @@ void TMainForm::go3Click() {
     wb->Navigate(text);
     return;
   }
-  const bool shown = wb == GetCurrentWB();
   Search(wb, text);
-  if (shown && tab && wb == GetCurrentWB()) e3.set_text(LastSearchAddress);
+  if (tab && wb == GetCurrentWB()) e3.set_text(LastSearchAddress);
 }
 
 void TMainForm::runClick() { Search(GetCurrentWB(), e3.get_text()); }
