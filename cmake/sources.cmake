@@ -1,7 +1,9 @@
 # Sources of each layer. A subsystem folder holds files of several layers:
 # *_window.*, *_dialog.* and widgets/*_widget.* are user interface, the rest
-# is core; platform/ and engine/ are their own layers.
+# is core; platform/ and engine/ are their own layers. app/command_line.* is
+# core: the process entry's option rules, decided before any toolkit starts.
 set(ORV_CORE_SOURCES
+  src/app/command_line.cpp
   src/common/color_dialog_state.cpp
   src/common/ini_file.cpp
   src/common/navigate_address.cpp

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/command_line.h"
 #include "engine/webkit_backend.h"
 #include "platform/desktop_integration.h"
 #include "platform/error_report.h"
@@ -38,24 +39,37 @@ gboolean OnTerminationSignal(gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Arguments that start with "--" are options, never addresses.
-  std::vector<std::string> arguments;
-  bool set_default_browser = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--set-default-browser") {
-      set_default_browser = true;
-    } else if (argument == "--startup-step-count") {
-      // For the stress check, which signals each step in turn; needs no display.
+  const orv::CommandLine command_line =
+      orv::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command_line.action) {
+    case orv::CommandLine::Action::kHelp:
+      std::cout << orv::UsageText();
+      return 0;
+    case orv::CommandLine::Action::kVersion:
+      std::cout << orv::VersionText();
+      return 0;
+    case orv::CommandLine::Action::kStartupStepCount:
       std::cout << orv::kStartupStepCount << '\n';
       return 0;
-    } else if (!argument.starts_with("--")) {
-      arguments.push_back(argument);
+    case orv::CommandLine::Action::kUsageError:
+      std::cerr << command_line.error << '\n';
+      return 2;
+    case orv::CommandLine::Action::kSetDefaultBrowser: {
+      // Registers the program with the desktop and ends, opening no window.
+      std::string why;
+      if (orv::RegisterAsDefaultBrowser(orv::Folders::FromSystem().program_path, &why)) return 0;
+      std::cerr << "orvindel: could not register as the default browser: " << why << '\n';
+      return 1;
     }
+    case orv::CommandLine::Action::kRun:
+      break;
   }
-  if (set_default_browser) {
-    // Registers the program with the desktop and ends, opening no window.
-    return orv::RegisterAsDefaultBrowser(orv::Folders::FromSystem().program_path) ? 0 : 1;
+  std::vector<std::string> arguments = command_line.addresses;
+
+  // The floating bar needs X11; a Wayland session runs the program through
+  // XWayland unless the user chose a backend. Set before GTK reads it.
+  if (orv::ShouldUseX11Backend(g_getenv("WAYLAND_DISPLAY"), g_getenv("GDK_BACKEND"))) {
+    g_setenv("GDK_BACKEND", "x11", TRUE);
   }
 
   // Caught from the first moment: a signal during start-up must close the
