@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
   auto application = Gtk::Application::create(toolkit_argc, toolkit_argv_ptr,
                                               "org.orvindel.Browser", Gio::APPLICATION_NON_UNIQUE);
   Glib::set_application_name(orv::kApplicationTitle);
+  // The windows' class (WM_CLASS) is the one the desktop entries name as
+  // StartupWMClass, so a dock groups the windows under the program's icon.
+  gdk_set_program_class(orv::kWindowClass);
 
   orv::GtkDialogs dialogs;
   orv::SubprocessLauncher launcher;
