@@ -1,10 +1,6 @@
 # Front door: everything goes through CMake and Ninja in build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-# The suite's X server takes a display number picked at random far above the
-# usual ones: a server of another container on this machine may hold a low
-# number, and clients of one number reach whichever server answers first.
-XVFB = xvfb-run -a -n $$(shuf -i 1000-30000 -n 1) -s "-screen 0 1280x1024x24"
 ARGS ?=
 
 .PHONY: all deps configure build run test package check-sanitize check-stress clean
@@ -23,11 +19,11 @@ build: configure
 run: build
 	$(BUILD)/orvindel $(ARGS)
 
-# A test that fails is run once more before it counts: on a loaded machine
-# the shared X server now and then refuses a connection ("cannot open
-# display"), which says nothing about the program. A real fault fails twice.
+# Each test runs once and its first result counts. Every test that opens a
+# display starts an X server of its own (tests/support/with_x_server), so
+# the suite needs none and uses none of the desktop's.
 test: build
-	cd $(BUILD) && $(XVFB) ctest --output-on-failure -j 2 --repeat until-pass:2
+	cd $(BUILD) && env -u DISPLAY -u WAYLAND_DISPLAY ctest --output-on-failure -j 2
 
 # A .deb in build/: apt-get install ./build/orvindel_*.deb
 package: build

@@ -249,7 +249,9 @@ def start_x_server(deadline_s=10, display=None):
 def _start_x_server(deadline_s=10, display=None):
     """A private Xvfb on a free display: (process, ":N"), or (None, None).
     A test that types keys or photographs the screen needs a display no
-    other test shares: CTest runs two tests at a time on the suite's one.
+    other test shares. -noreset keeps the server as it is when its last
+    client leaves (between two starts of the browser), so the next client
+    never meets a server that is resetting.
     `display` (":N") asks for that number instead of the first free one."""
     xvfb = shutil.which("Xvfb")
     if not xvfb:
@@ -257,7 +259,7 @@ def _start_x_server(deadline_s=10, display=None):
     # Xvfb writes the display it took to this pipe once it accepts clients.
     read_end, write_end = os.pipe()
     proc = subprocess.Popen([xvfb, *([display] if display else []), "-displayfd", str(write_end),
-                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                             "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
                             pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)

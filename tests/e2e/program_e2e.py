@@ -13,7 +13,7 @@ user or a web site would notice:
     in between survives) and keeps every other setting unchanged.
 
 A screenshot of the X screen is left in the artifacts folder for whoever has
-to look at a failure. Needs an X display (the suite runs under xvfb-run).
+to look at a failure. Needs an X display (CTest runs it on one of its own).
 
 usage: program_e2e.py --browser build/orvindel --screenshot-tool build/x11_screenshot
                       [--artifacts build/artifacts]
@@ -225,7 +225,7 @@ def main():
     args = browser_arguments(__doc__)
 
     if not os.environ.get("DISPLAY"):
-        print("FAIL: no DISPLAY; run the test under xvfb-run -a", flush=True)
+        print("FAIL: no DISPLAY; run the test under tests/support/with_x_server", flush=True)
         return 1
     for path in (args.browser, args.screenshot_tool):
         if not (os.path.isfile(path) and os.access(path, os.X_OK)):
