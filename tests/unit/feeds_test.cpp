@@ -2,6 +2,8 @@
 // ticker line and the feed list's own rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,30 +137,170 @@ TEST(FeedParser, ItemsOfEachShape) {
   }
 }
 
-TEST(FeedParser, RefusesWhatItCannotRead) {
+TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
+  struct Case {
+    const char* what;
+    const char* address;
+    const char* xml;
+    std::vector<FeedItem> items;
+  };
+  const Case cases[] = {
+      {"markup in fields: a title's text, a description's markup", "",
+       R"(<rss><channel><item><title> A <b>bold</b>
+            title </title><description>Text <p>with <i>it</i></p></description></item>
+          <item><description>a<![CDATA[<u>b</u>]]>c</description></item></channel></rss>)",
+       {{"A bold\n            title", "", "Text <p>with <i>it</i></p>", "", ""},
+        {"", "", "a<u>b</u>c", "", ""}}},
+      {"HTML entities XML does not define", "",
+       "<rss><channel><item><title>Caf&eacute;&nbsp;&mdash;&amp;&#233;</title>"
+       "<link>http://e/?a=1&amp;b=&copy;</link></item></channel></rss>",
+       {{"Café\u00a0—&é", "http://e/?a=1&b=©", "", "", ""}}},
+      {"RSS fallbacks: dc:title, permalink guid, content:encoded, dc:date", "",
+       R"(<rss xmlns:dc="http://purl.org/dc/elements/1.1/"
+            xmlns:content="http://purl.org/rss/1.0/modules/content/"><channel>
+          <item><dc:title>DC</dc:title><guid>http://e/perma</guid>
+            <content:encoded><![CDATA[<p>Enc</p>]]></content:encoded><dc:date>D</dc:date></item>
+          <item><title>T</title><guid isPermaLink="false">tag:x</guid><link/></item>
+          <item><title>Both</title><link>http://e/l</link><guid>http://e/g</guid>
+            <description>d</description><content:encoded>c</content:encoded></item>
+        </channel></rss>)",
+       {{"DC", "http://e/perma", "<p>Enc</p>", "D", ""},
+        {"T", "", "", "", ""},
+        {"Both", "http://e/l", "d", "", ""}}},
+      {"Atom: XHTML title, alternate link preferred, no href no link, text shown as text", "",
+       R"(<feed xmlns="http://www.w3.org/2005/Atom">
+          <entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">An <em>X</em></div></title>
+            <link rel="self" href="http://s"/><link href="http://e/1"/>
+            <summary type="text">a &lt;b&gt; b</summary><published>P</published></entry>
+          <entry><title>T</title><link rel="related" href="http://e/r"/><link rel="alternate"/>
+            <content type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml"> <p>x</p> </div></content></entry>
+          <entry><title>N</title><link/><updated>U</updated></entry>
+        </feed>)",
+       {{"An X", "http://e/1", "a &lt;b&gt; b", "P", ""},
+        {"T", "http://e/r", "<p>x</p>", "", ""},
+        {"N", "", "", "U", ""}}},
+      {"Atom 0.3: issued and modified, alternate link, base64, escaped and xml content", "",
+       R"(<feed version="0.3" xmlns="http://purl.org/atom/ns#">
+          <entry><title>Z</title><link rel="alternate" type="text/html" href="http://e/03"/>
+            <issued>I</issued><modified>M</modified>
+            <content type="text/html" mode="base64">PHA+QmFzZSA2NDwvcD4=</content></entry>
+          <entry><title>E</title><issued>I2</issued>
+            <content type="text/html" mode="escaped">&lt;b&gt;e&lt;/b&gt;</content></entry>
+          <entry><content mode="xml"><div xmlns="http://www.w3.org/1999/xhtml"><b>x</b></div></content></entry>
+        </feed>)",
+       {{"Z", "http://e/03", "<p>Base 64</p>", "M", ""},
+        {"E", "", "<b>e</b>", "I2", ""},
+        {"", "", "<b>x</b>", "", ""}}},
+      {"relative links against xml:base, else the feed's address", "http://feed.test/f/rss.xml",
+       R"(<rss><channel>
+          <item xml:base="http://other.test/dir/"><link>page.html</link>
+            <description>&lt;a href="../up.html"&gt;u&lt;/a&gt; &lt;IMG SRC='/i.png'&gt;</description></item>
+          <item><link> /two </link><description><![CDATA[<a href=rel>r</a><a
+            href="http://abs.test/">a</a><!-- <a href="c"> --><p title="src=x">]]></description></item>
+        </channel></rss>)",
+       {{"", "http://other.test/dir/page.html",
+         "<a href=\"http://other.test/up.html\">u</a> <IMG SRC='http://other.test/i.png'>", "", ""},
+        {"", "http://feed.test/two",
+         "<a href=http://feed.test/f/rel>r</a><a\n            href=\"http://abs.test/\">a</a>"
+         "<!-- <a href=\"c\"> --><p title=\"src=x\">",
+         "", ""}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseFeed(c.xml, c.address), c.items) << c.what;
+  }
+}
+
+TEST(FeedParser, SaysWhyItCannotRead) {
   struct Case {
     const char* what;
     std::string xml;
-    std::string message;  // a part of the message shown
+    std::string message;  // the start of the message shown
   };
   const Case cases[] = {
-      {"a field with an element in it",
-       "<rss><channel><item><title>a<b>b</b></title></item></channel></rss>", kNotSingleTextNode},
-      {"a field with text and CDATA side by side",
-       "<rss><channel><item><description>a<![CDATA[b]]></description></item></channel></rss>",
-       kNotSingleTextNode},
-      {"not well-formed", "<rss><channel><item></channel></rss>", "line"},
-      {"empty", "", ""},
+      {"not well-formed", "<rss><channel><item></channel></rss>",
+       "The feed is not well-formed XML: "},
+      {"empty", "", "The feed is empty."},
+      {"only white space", "  \n", "The feed is not well-formed XML: "},
+      {"a web page", "<!DOCTYPE html><html><head><title>x</title></head><body><br></body></html>",
+       std::string(kNotAFeed) + ": it is a web page."},
+      {"another XML document", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+       std::string(kNotAFeed) + ": its document element is <svg>."},
   };
   for (const Case& c : cases) {
     try {
       ParseFeed(c.xml);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const FeedError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.what << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << c.what << ": " << e.what();
     }
   }
+}
+
+// Every way the bytes may arrive: whole, and in pieces of one to seven.
+void ExpectSameInEveryPieces(const std::string& bytes, const std::string& charset,
+                             const std::vector<FeedItem>& expected, const std::string& what) {
+  for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, bytes.size()}) {
+    try {
+      FeedParser parser("", charset);
+      for (size_t at = 0; at < bytes.size(); at += piece)
+        parser.Feed(std::string_view(bytes).substr(at, piece));
+      EXPECT_EQ(parser.Finish(), expected) << what << " in pieces of " << piece;
+    } catch (const FeedError& e) {
+      ADD_FAILURE() << what << " in pieces of " << piece << ": " << e.what();
+    }
+  }
+}
+
+std::string Encoded(const std::u16string& text, bool big_endian, bool mark) {
+  std::string out = mark ? (big_endian ? "\xfe\xff" : "\xff\xfe") : "";
+  for (char16_t c : text) {
+    const char high = static_cast<char>(c >> 8), low = static_cast<char>(c & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+TEST(FeedParser, EveryEncodingGivesTheSameItemsHoweverTheBytesArrive) {
+  const std::vector<FeedItem> expected = {{"Café — ü", "http://e/1", "", "", ""}};
+  const std::u16string text =
+      u"<?xml version=\"1.0\" encoding=\"ENC\"?><rss><channel><item><title>Caf\u00e9 \u2014 "
+      u"&uuml;</title><link>http://e/1</link></item></channel></rss>";
+  auto with = [&](const std::u16string& encoding) {
+    std::u16string out = text;
+    out.replace(out.find(u"ENC"), 3, encoding);
+    return out;
+  };
+  ExpectSameInEveryPieces(Encoded(with(u"UTF-16"), false, true), "", expected, "UTF-16LE");
+  ExpectSameInEveryPieces(Encoded(with(u"UTF-16"), true, true), "", expected, "UTF-16BE");
+  std::string utf32;
+  for (char16_t c : with(u"UCS-4")) utf32 += std::string("\0\0", 2) + Encoded({c}, true, false);
+  ExpectSameInEveryPieces(utf32, "", expected, "UTF-32BE");
+  const std::string latin =
+      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><rss><channel><item><title>Caf\xe9 \x97 "
+      "&uuml;</title><link>http://e/1</link></item></channel></rss>";
+  ExpectSameInEveryPieces(latin, "", expected, "declared windows-1252");
+  // The server's word wins over the document's.
+  std::string undeclared = latin;
+  undeclared.replace(undeclared.find("windows-1252"), 12, "UTF-8");
+  ExpectSameInEveryPieces(undeclared, "windows-1252", expected, "windows-1252 from the server");
+}
+
+TEST(FeedParser, EveryFixtureOfTheFuzzCorpusReadsTheSameInPiecesAndWhole) {
+  size_t fixtures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ORV_FEED_CORPUS)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(file.empty()) << entry.path();
+    // The first byte is the fuzz target's piece size; the feed follows.
+    const std::string bytes = file.substr(1);
+    std::vector<FeedItem> whole;
+    EXPECT_NO_THROW(whole = ParseFeed(bytes)) << entry.path();
+    EXPECT_FALSE(whole.empty()) << entry.path();
+    ExpectSameInEveryPieces(bytes, "", whole, entry.path().filename().string());
+    ++fixtures;
+  }
+  EXPECT_GE(fixtures, 10u);
 }
 
 TEST(FeedParser, EntitiesAreNeverExpandedFromOutside) {

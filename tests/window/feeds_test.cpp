@@ -405,12 +405,13 @@ TEST_F(FeedsTest, DownloadAllOverTwoFeedsAndOverNone) {
 }
 
 TEST_F(FeedsTest, AFeedThatCannotBeReadIsReportedAndLeavesNoFile) {
-  server_.bodies["/mixed"] = Rss("<item><title>a<b>b</b></title></item>");
+  server_.bodies["/mixed"] = Rss("<item><title>a<b>b</title></item>");
   WriteFeeds({{"Mixed", 0, {server_.Url("/mixed")}}});
   StartApp();
   WithReader();
   ASSERT_FALSE(dialogs_.shown.empty());
-  EXPECT_EQ(dialogs_.shown.back().text, "Element does not contain a single text node");
+  EXPECT_EQ(dialogs_.shown.back().text.rfind("The feed is not well-formed XML: ", 0), 0u)
+      << dialogs_.shown.back().text;
   EXPECT_TRUE(FilesIn(services_.folders.TempDir(), "").empty());
 }
 
