@@ -19,6 +19,9 @@ void AddDigestItem(DigestLines& lines, const FeedItem& item, const std::string& 
 // Every item's block; `pace`, when given, runs after every few hundred.
 void AddDigestItems(DigestLines& lines, const std::vector<FeedItem>& items,
                     const std::string& feed_name, const std::function<void()>& pace = {});
+// One line in place of the items of a feed that cannot be read: its name
+// and the reason, both shown as text.
+void AddDigestFailure(DigestLines& lines, const std::string& feed_name, const std::string& reason);
 void AddDigestFooter(DigestLines& lines);
 std::string JoinDigestLines(const DigestLines& lines);
 

@@ -264,9 +264,23 @@ bool Tfrss::FetchCurrentFeed(unsigned generation, const std::string& path,
                              std::vector<FeedItem>& items) {
   {
     BusyCursor busy(*this);
+    // The download's own progress, until the digest's takes over.
+    FeedFetchOptions options;
+    options.time_limit_ms = FeedTimeLimitMs;
+    options.progress = [this](size_t received, long long length) {
+      pb_position_ = 1;
+      pb.show();
+      if (length > 0) {
+        pb.set_fraction(std::min(1.0, static_cast<double>(received) / static_cast<double>(length)));
+      } else {
+        pb.pulse();
+      }
+    };
     try {
-      items = FetchFeed(*services().http, CurrentFeedUrl, path);
+      items = FetchFeed(*services().http, CurrentFeedUrl, path, options);
+      pb_position_ = 0;
     } catch (const FeedError&) {
+      pb_position_ = 0;
       // A refresh that was overtaken meanwhile has nothing more to say.
       if (generation != generation_) return false;
       throw;
@@ -290,8 +304,13 @@ void Tfrss::nalozivse() {
     CurrentFeedUrl = FeedUrl(feed);
     CurrentFeedName = feed.caption;
     std::vector<FeedItem> items;
-    if (!FetchCurrentFeed(generation, feed_file.path(), items)) return;
-    AddDigestItems(lines, items, feed.caption, [] { ProcessPendingEvents(); });
+    // A feed that cannot be read takes one line; the others still show.
+    try {
+      if (!FetchCurrentFeed(generation, feed_file.path(), items)) return;
+      AddDigestItems(lines, items, feed.caption, [] { ProcessPendingEvents(); });
+    } catch (const FeedError& e) {
+      AddDigestFailure(lines, feed.caption, e.what());
+    }
     if (generation != generation_ || !wbrss_) return;
     g_unlink(feed_file.path().c_str());
   }

@@ -9,6 +9,7 @@
 
 #include "engine/web_browser.h"
 #include "feeds/feed_digest.h"
+#include "feeds/feed_fetch.h"
 #include "feeds/feed_parser.h"
 #include "ui/secondary_window.h"
 
@@ -46,6 +47,8 @@ class Tfrss : public SecondaryWindow {
   const std::string& DigestPath() const { return digest_path_; }
   std::vector<std::string> FeedNames() const;
 
+  // The longest one feed's download may take.
+  int FeedTimeLimitMs = kFeedTimeLimitMs;
   std::string CurrentFeedUrl;
   std::string CurrentFeedName;
   bool ReaderClosing = false;

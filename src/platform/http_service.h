@@ -19,8 +19,27 @@ inline constexpr int kDownloadStallTimeoutMs = 30000;
 // Far above any feed or language file; a body larger than this is refused.
 inline constexpr size_t kDownloadMaxBytes = 64u * 1024 * 1024;
 
+// What a server answered before the body: the HTTP status and its phrase,
+// the media type and its charset parameter, and the length it announced
+// (-1 when none). A file read from disk answers status 0.
+struct DownloadResponse {
+  int status = 0;
+  std::string reason;
+  std::string media_type;
+  std::string charset;
+  long long length = -1;
+};
+
 struct DownloadOptions {
   int stall_timeout_ms = kDownloadStallTimeoutMs;
+  // The longest the whole download may take; 0 or less sets no limit.
+  int total_timeout_ms = 0;
+  // Sees the answer before its body; answering false stops the download,
+  // which then fails.
+  std::function<bool(const DownloadResponse& response)> on_response;
+  // Where a failed download leaves a phrase saying why (the network's
+  // reason, the stall, the size or the time limit); may be null.
+  std::string* failure = nullptr;
   size_t max_bytes = kDownloadMaxBytes;
   // Sees every piece of the body as it arrives, before it is written.
   // Answering false stops the download, which then fails.

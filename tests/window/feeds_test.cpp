@@ -53,6 +53,20 @@ class FeedServer {
                                      "<rss>", 5);
             return;
           }
+          if (path == "/drip") {
+            // A feed that never ends: one more item every 100 ms.
+            soup_server_message_set_status(msg, 200, nullptr);
+            soup_message_headers_set_encoding(soup_server_message_get_response_headers(msg),
+                                              SOUP_ENCODING_CHUNKED);
+            soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_STATIC,
+                                     "<rss><channel>", 14);
+            const guint drip = g_timeout_add(100, Drip, msg);
+            g_signal_connect_swapped(msg, "finished", G_CALLBACK(+[](gpointer id) {
+                                       g_source_remove(GPOINTER_TO_UINT(id));
+                                     }),
+                                     GUINT_TO_POINTER(drip));
+            return;
+          }
           const auto it = bodies.find(path);
           const int status =
               statuses.count(path) ? statuses[path] : (it == bodies.end() ? 404 : 200);
@@ -62,6 +76,15 @@ class FeedServer {
                                            body.size());
         }) {}
   std::string Url(const std::string& path) const { return server_.Url(path); }
+
+  static gboolean Drip(gpointer data) {
+    auto* msg = static_cast<SoupServerMessage*>(data);
+    static const char kItem[] = "<item><title>drop</title></item>";
+    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_STATIC,
+                             kItem, sizeof kItem - 1);
+    soup_server_message_unpause(msg);
+    return G_SOURCE_CONTINUE;
+  }
 
   std::map<std::string, std::string> bodies;
   std::map<std::string, int> statuses;
@@ -402,6 +425,72 @@ TEST_F(FeedsTest, DownloadAllOverTwoFeedsAndOverNone) {
   });
   EXPECT_EQ(digest_, "<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n");
   EXPECT_TRUE(FilesIn(services_.folders.TempDir(), "").empty());
+}
+
+TEST_F(FeedsTest, DownloadAllShowsTheFeedsItCanReadAndOneLineForEachOther) {
+  server_.bodies["/a"] = Rss(Item("A1"));
+  server_.bodies["/broken"] = Rss("<item><title>x</item>");
+  server_.bodies["/empty"] = "";
+  server_.bodies["/page"] = "<!DOCTYPE html><html><body>a page</body></html>";
+  server_.bodies["/b"] = Rss(Item("B1"));
+  WriteFeeds({{"Alpha", 0, {server_.Url("/a")}},
+              {"Broken <b>", 0, {server_.Url("/broken")}},
+              {"Missing", 0, {server_.Url("/missing")}},
+              {"Empty", 0, {server_.Url("/empty")}},
+              {"Page", 0, {server_.Url("/page")}},
+              {"Beta", 0, {server_.Url("/b")}}});
+  StartApp();
+  dialogs_.shown.clear();
+  WithReader([&] {
+    Reader().SpeedButton4Click();
+    KeepDigest();
+  });
+  EXPECT_TRUE(dialogs_.shown.empty());
+  const size_t a1 = digest_.find(">A1</a>"), b1 = digest_.find(">B1</a>");
+  ASSERT_NE(a1, std::string::npos) << digest_;
+  ASSERT_NE(b1, std::string::npos) << digest_;
+  struct Line {
+    const char* name;
+    const char* reason;
+  };
+  size_t last = a1;
+  for (const Line& line : {Line{"Broken &lt;b&gt;", "The feed is not well-formed XML: "},
+                           Line{"Missing", "the server answered HTTP 404 Not Found."},
+                           Line{"Empty", "the server sent an empty answer."},
+                           Line{"Page", "The document is not a feed: it is a web page."}}) {
+    const size_t at = digest_.find(std::string("<strong>") + line.name + "</strong>");
+    ASSERT_NE(at, std::string::npos) << line.name;
+    EXPECT_GT(at, last) << line.name;
+    const size_t end = digest_.find("\r\n", at);
+    EXPECT_NE(digest_.substr(at, end - at).find(line.reason), std::string::npos)
+        << digest_.substr(at, end - at);
+    last = at;
+  }
+  EXPECT_LT(last, b1);
+}
+
+TEST_F(FeedsTest, AFeedThatNeverEndsStopsAtTheTimeLimitWithItsProgressShown) {
+  WriteFeeds({{"Drip", 0, {server_.Url("/drip")}}});
+  StartApp();
+  Reader().FeedTimeLimitMs = 2000;
+  bool progress_shown = false;
+  std::pair<Tfrss*, bool*> probe(&Reader(), &progress_shown);
+  const guint watch = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<std::pair<Tfrss*, bool*>*>(data);
+        if (self->first->pb.get_visible()) *self->second = true;
+        return G_SOURCE_CONTINUE;
+      },
+      &probe);
+  const gint64 start = g_get_monotonic_time();
+  WithReader();
+  g_source_remove(watch);
+  EXPECT_LT((g_get_monotonic_time() - start) / 1000, 8000);
+  EXPECT_TRUE(progress_shown);
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_NE(dialogs_.shown.back().text.find("took longer than 2 seconds"), std::string::npos)
+      << dialogs_.shown.back().text;
 }
 
 TEST_F(FeedsTest, AFeedThatCannotBeReadIsReportedAndLeavesNoFile) {
