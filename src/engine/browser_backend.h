@@ -49,6 +49,21 @@ enum class DocumentOp {
   kRestoreSelection,
 };
 
+// How far a page of untrusted markup (a feed's digest) reaches beyond
+// itself.
+struct PageReach {
+  // Only the user moves the page: a navigation of the top page goes ahead
+  // when the user started it (a click on a link, with its redirects) or the
+  // shell asked for it (LoadUri, Reload, back and forward). Refreshes,
+  // navigations without a user gesture and frames navigating the page are
+  // refused.
+  bool user_navigation_only = false;
+  // Off, the page requests nothing from the network: no image, style sheet,
+  // font, script, media or frame. A link the user follows still opens.
+  bool remote_content = true;
+  bool operator==(const PageReach&) const = default;
+};
+
 // ok is false when the page has no document (or no body) or the page
 // refused; value holds the answer of a read.
 using DocumentCallback = std::function<void(bool ok, const std::string& value)>;
@@ -106,6 +121,8 @@ class BrowserBackend {
   // declares no character set is read as UTF-8; and the page loads nothing
   // from local files besides itself.
   virtual void SetPassiveContent(bool passive) = 0;
+  // See PageReach; a new backend reaches everywhere.
+  virtual void SetPageReach(const PageReach& reach) = 0;
   virtual void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) = 0;
   // Cut, Copy, Paste, SelectAll and the other editing commands by name.
   virtual void ExecuteEditingCommand(const std::string& command) = 0;

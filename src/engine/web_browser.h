@@ -140,6 +140,8 @@ class TWebBrowser : private BackendEvents {
   const std::string& UserAgent() const { return user_agent_; }
   // See BrowserBackend::SetPassiveContent.
   void SetPassiveContent(bool passive) { backend_->SetPassiveContent(passive); }
+  // See PageReach.
+  void SetPageReach(const PageReach& reach) { backend_->SetPageReach(reach); }
 
   // Gives the page the keyboard focus.
   void GrabFocus();

@@ -73,9 +73,22 @@ constexpr char kLocalSubresourceRules[] = R"([
      "font", "raw", "svg-document", "media", "popup"]}, "action": {"type": "block"}}
 ])";
 
+// Content rules for a page that may not reach the network: everything but
+// the top document is refused from http, https, ws(s) and ftp addresses.
+// Content rules know no alternation, so each scheme has its own rules.
+constexpr char kRemoteRules[] = R"([
+  {"trigger": {"url-filter": "^https?:", "resource-type": ["image", "style-sheet", "script",
+     "font", "raw", "svg-document", "media", "popup", "ping"]}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^https?:", "resource-type": ["document"],
+     "load-context": ["child-frame"]}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^wss?:"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^ftp:", "resource-type": ["image", "style-sheet", "script",
+     "font", "raw", "svg-document", "media", "popup", "ping"]}, "action": {"type": "block"}}
+])";
+
 // Compiles `rules`; null when the engine refuses them. Compiling is
 // asynchronous and is waited for in the waiting loop.
-WebKitUserContentFilter* CompileRules(const char* rules) {
+WebKitUserContentFilter* CompileRules(const char* identifier, const char* rules) {
   struct Pending {
     bool done = false;
     WebKitUserContentFilter* filter = nullptr;
@@ -88,7 +101,7 @@ WebKitUserContentFilter* CompileRules(const char* rules) {
   auto* pending = new Pending;
   const GlibPtr<GBytes, g_bytes_unref> source(g_bytes_new_static(rules, std::strlen(rules)));
   webkit_user_content_filter_store_save(
-      store.get(), "local-files", source.get(), nullptr,
+      store.get(), identifier, source.get(), nullptr,
       [](GObject* object, GAsyncResult* result, gpointer data) {
         auto* p = static_cast<Pending*>(data);
         p->filter = webkit_user_content_filter_store_save_finish(
@@ -105,9 +118,14 @@ WebKitUserContentFilter* CompileRules(const char* rules) {
 // The rules, compiled once for the process.
 WebKitUserContentFilter* LocalFileFilter() {
   static WebKitUserContentFilter* filter = [] {
-    WebKitUserContentFilter* compiled = CompileRules(kLocalFileRules);
-    return compiled ? compiled : CompileRules(kLocalSubresourceRules);
+    WebKitUserContentFilter* compiled = CompileRules("local-files", kLocalFileRules);
+    return compiled ? compiled : CompileRules("local-files", kLocalSubresourceRules);
   }();
+  return filter;
+}
+
+WebKitUserContentFilter* RemoteContentFilter() {
+  static WebKitUserContentFilter* filter = CompileRules("remote-content", kRemoteRules);
   return filter;
 }
 
@@ -175,14 +193,24 @@ class WebKitBackend final : public BrowserBackend {
   GtkWidget* Widget() override { return view_.get(); }
 
   void LoadUri(const std::string& uri) override {
+    shell_load_ = Normalized(uri);
     webkit_web_view_load_uri(web_view(), uri.c_str());
   }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_view()); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_view()); }
-  void GoBack() override { webkit_web_view_go_back(web_view()); }
-  void GoForward() override { webkit_web_view_go_forward(web_view()); }
+  void GoBack() override {
+    shell_history_ = true;
+    webkit_web_view_go_back(web_view());
+  }
+  void GoForward() override {
+    shell_history_ = true;
+    webkit_web_view_go_forward(web_view());
+  }
   void Stop() override { webkit_web_view_stop_loading(web_view()); }
-  void Reload() override { webkit_web_view_reload(web_view()); }
+  void Reload() override {
+    shell_reload_ = true;
+    webkit_web_view_reload(web_view());
+  }
 
   std::string Uri() const override {
     const char* uri = webkit_web_view_get_uri(web_view());
@@ -206,6 +234,11 @@ class WebKitBackend final : public BrowserBackend {
   void SetPassiveContent(bool passive) override {
     passive_ = passive;
     ApplyPassive(webkit_web_view_get_settings(web_view()));
+    ApplyContentRules();
+  }
+
+  void SetPageReach(const PageReach& reach) override {
+    reach_ = reach;
     ApplyContentRules();
   }
 
@@ -387,7 +420,7 @@ class WebKitBackend final : public BrowserBackend {
     page_arriving_ = false;
     status_text_.clear();
     MakeView(related.web_view());
-    if (passive_) ApplyContentRules();
+    ApplyContentRules();
     return view_.get();
   }
 
@@ -396,13 +429,53 @@ class WebKitBackend final : public BrowserBackend {
 
   void ApplyContentRules() {
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(web_view());
+    webkit_user_content_manager_remove_all_filters(content);
     if (passive_) {
       if (WebKitUserContentFilter* filter = LocalFileFilter()) {
         webkit_user_content_manager_add_filter(content, filter);
       }
-    } else {
-      webkit_user_content_manager_remove_all_filters(content);
     }
+    if (!reach_.remote_content) {
+      WebKitUserContentFilter* filter = RemoteContentFilter();
+      if (filter) {
+        webkit_user_content_manager_add_filter(content, filter);
+      } else {
+        ReportErrorText("The rules that keep remote content out of the page cannot be compiled.");
+      }
+    }
+  }
+
+  static std::string Normalized(const std::string& uri) {
+    const GlibPtr<GUri, g_uri_unref> parsed(
+        g_uri_parse(uri.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr));
+    if (!parsed) return uri;
+    const GCharPtr text(g_uri_to_string(parsed.get()));
+    return text ? text.get() : uri;
+  }
+
+  // Whether a page that only the user may move lets this navigation of its
+  // top frame (or of one of its frames: WebKit does not tell which) go.
+  bool UserMayLeave(WebKitNavigationAction* action, const char* uri) {
+    const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+    bool allowed = false;
+    if (!shell_load_.empty() && uri && Normalized(uri) == shell_load_) {
+      allowed = true;
+      shell_load_.clear();
+    } else if (shell_reload_ && type == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+      allowed = true;
+    } else if (shell_history_ && type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+      allowed = true;
+    } else if (webkit_navigation_action_is_user_gesture(action) &&
+               (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+                type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED)) {
+      allowed = true;
+    } else if (webkit_navigation_action_is_redirect(action) && allowed_in_flight_) {
+      // A server's redirect of a navigation already let through.
+      allowed = true;
+    }
+    shell_reload_ = shell_history_ = false;
+    if (allowed) allowed_in_flight_ = true;
+    return allowed;
   }
 
   void ApplyPassive(WebKitSettings* settings) {
@@ -513,11 +586,13 @@ class WebKitBackend final : public BrowserBackend {
         if (events) events->DownloadBegin();
         break;
       case WEBKIT_LOAD_COMMITTED:
+        self->allowed_in_flight_ = false;
         self->committed_ = true;
         self->page_arriving_ = true;
         if (events) events->NavigateComplete();
         break;
       case WEBKIT_LOAD_FINISHED:
+        self->allowed_in_flight_ = false;
         self->page_arriving_ = false;
         // A failed load ends here too, after the error page is decided.
         if (events) {
@@ -563,6 +638,14 @@ class WebKitBackend final : public BrowserBackend {
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->events()) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    if (self->reach_.user_navigation_only) {
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      if (!self->UserMayLeave(action, request ? webkit_uri_request_get_uri(request) : nullptr)) {
+        webkit_policy_decision_ignore(decision);
+        if (!self->refused_settle_) self->refused_settle_ = g_idle_add(OnRefusedSettled, self);
+        return TRUE;
+      }
+    }
     // WebKit asks about the frames of a page too, and does not say which
     // frame a navigation is for. While a committed page is still arriving,
     // a navigation nobody clicked for is the page filling its own frames:
@@ -600,6 +683,14 @@ class WebKitBackend final : public BrowserBackend {
   std::string status_text_;
   std::string user_agent_;
   bool passive_ = false;
+  PageReach reach_;
+  // The address of the load the shell asked for, until WebKit asks about it;
+  // a reload or a step in the history the shell asked for.
+  std::string shell_load_;
+  bool shell_reload_ = false;
+  bool shell_history_ = false;
+  // A navigation let through has not yet committed: its redirects go too.
+  bool allowed_in_flight_ = false;
   std::function<void(bool)> find_done_;
 };
 

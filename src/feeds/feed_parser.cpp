@@ -390,10 +390,11 @@ void AppendUtf8(std::string& out, unsigned code) {
 xmlEntity* HtmlEntity(const xmlChar* name) {
   const htmlEntityDesc* known = htmlEntityLookup(name);
   if (!known) return nullptr;
-  static std::mutex lock;
-  static std::map<std::string, xmlEntity*> made;
-  const std::lock_guard<std::mutex> hold(lock);
-  xmlEntity*& entity = made[reinterpret_cast<const char*>(name)];
+  // Never destroyed either, so the entities stay reachable to the end.
+  static auto* lock = new std::mutex;
+  static auto* made = new std::map<std::string, xmlEntity*>;
+  const std::lock_guard<std::mutex> hold(*lock);
+  xmlEntity*& entity = (*made)[reinterpret_cast<const char*>(name)];
   if (!entity) {
     std::string text;
     AppendUtf8(text, known->value);

@@ -123,12 +123,15 @@ Tfrss::Tfrss(App& app, Services& services)
   sb1.signal_clicked().connect([this] { RunReported([&] { sb1Click(); }); });
   SpeedButton13.signal_clicked().connect([this] { RunReported([&] { SpeedButton13Click(); }); });
   BitBtn1.signal_clicked().connect([this] { RunReported([&] { BitBtn1Click(); }); });
+  // What a run killed before its reader closed left behind.
+  RemoveDigests();
 }
 
 Tfrss::~Tfrss() {
   timer_.disconnect();
   ++generation_;
   wbrss_.reset();
+  RemoveDigests();
 }
 
 void Tfrss::ShowModal() { SecondaryWindow::ShowModal(&app().MainForm()); }
@@ -161,8 +164,13 @@ void Tfrss::FormActivate() {
   }
   wbrss_ = app().NewBrowser(BrowserPurpose::kReader);
   wbrss_->SetSilent(true);
-  // A feed is someone else's markup: shown, never run.
+  // A feed is someone else's markup: shown, never run, and only the user
+  // moves the reader away from its digest.
   wbrss_->SetPassiveContent(true);
+  PageReach reach;
+  reach.user_navigation_only = true;
+  reach.remote_content = main.Settings.FeedRemoteContent;
+  wbrss_->SetPageReach(reach);
   wbrss_->OnProgressChange = [this](TWebBrowser&, int progress, int maximum) {
     wbrsssProgressChange(progress, maximum);
   };
@@ -383,18 +391,32 @@ void Tfrss::BitBtn1Click() {
 void Tfrss::FormCloseQuery() {
   ++generation_;
   // Every digest goes with the reader.
-  std::error_code ec;
-  const std::filesystem::path folder = services().folders.OrvindelDir();
-  for (auto it = std::filesystem::directory_iterator(folder, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (it->path().extension() == ".html") std::filesystem::remove(it->path(), ec);
-  }
-  digest_path_.clear();
+  RemoveDigests();
   if (wbrss_) {
     wbarea.remove(*Glib::wrap(wbrss_->Widget()));
     // A handler further up may still be using it.
     DeleteWhenUnwound(std::move(wbrss_));
   }
+}
+
+void Tfrss::RemoveDigests() {
+  std::error_code ec;
+  const std::filesystem::path folder = services().folders.OrvindelDir();
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind("rsss", 0) == 0 && it->path().extension() == ".html") {
+      std::filesystem::remove(it->path(), ec);
+    }
+  }
+  digest_path_.clear();
+}
+
+void Tfrss::on_hide() {
+  SecondaryWindow::on_hide();
+  // However the reader goes (its Close, the program closing on a signal),
+  // its digests go with it.
+  RemoveDigests();
 }
 
 void Tfrss::wbrsssProgressChange(int progress, int maximum) {

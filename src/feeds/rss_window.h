@@ -71,6 +71,9 @@ class Tfrss : public SecondaryWindow {
   // Writes `lines` as a new digest, shows it and lets the last one go.
   void ShowDigest(const DigestLines& lines);
   void DropDigest();
+  // Takes every digest (rsss*.html) out of the Orvindel folder.
+  void RemoveDigests();
+  void on_hide() override;
   void AfterShow() override;
   void CloseRequested(CloseCause cause) override;
 

@@ -47,6 +47,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
       bcustavi("Disable Fav icons"),
       cb4("Delete Temporary Internet files on refresh"),
       cb5("Turn Off Pop-up blocker"),
+      cbfeedremote("Load images and other remote content in feeds"),
       GroupBox1(" User agent "),
       LabelExplain("The user agent is what the browser sends to visited servers to identify itself",
                    Gtk::ALIGN_START),
@@ -99,6 +100,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   box_.pack_start(bcustavi, Gtk::PACK_SHRINK);
   box_.pack_start(cb4, Gtk::PACK_SHRINK);
   box_.pack_start(cb5, Gtk::PACK_SHRINK);
+  box_.pack_start(cbfeedremote, Gtk::PACK_SHRINK);
   box_.pack_start(GroupBox1, Gtk::PACK_SHRINK);
   BitBtn1.set_halign(Gtk::ALIGN_END);
   box_.pack_start(BitBtn1, Gtk::PACK_SHRINK);
@@ -130,6 +132,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   }
   cb4.set_active(settings.ClearCacheOnRefresh);
   cb5.set_active(settings.PopupsAllowed);
+  cbfeedremote.set_active(settings.FeedRemoteContent);
   filling_ = false;
 
   list_changed_ = user_agents_.Changed.Connect([this] { FillList(); });
@@ -183,6 +186,7 @@ void Tfoptions::FormClose() {
   main.Settings.SiteIconsOff = !bcustavi.get_active();
   main.dISABLE1Click();
   main.Settings.PopupsAllowed = cb5.get_active();
+  main.Settings.FeedRemoteContent = cbfeedremote.get_active();
   main.Settings.SearchResultsInTab = rbsa.get_active();
 }
 

@@ -48,6 +48,8 @@ class Tfoptions : public SecondaryWindow {
   Gtk::Label LabelResults;
   Gtk::RadioButton rbsa, rbsb;
   Gtk::CheckButton bcustavi, cb4, cb5;
+  // Whether the reader's digest loads images and other remote content.
+  Gtk::CheckButton cbfeedremote;
   Gtk::Frame GroupBox1;
   Gtk::Label LabelExplain, LabelDefault, LabelCurrent, LabelOptional;
   Gtk::Entry e_ua;

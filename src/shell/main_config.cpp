@@ -57,6 +57,7 @@ MainConfig ReadMainConfig(const IniFile& f, ScreenSize screen, const std::string
   // it is held to the nearest valid value instead.
   c.Transparency = std::clamp(f.ReadInteger(kConfig, "transparent", 155), 0, 255);
   ReadSwitch(f, "popblock", 0, c.PopupsAllowed);
+  c.FeedRemoteContent = f.ReadBool(kConfig, "FeedRemote", true);
   c.FloatingBarX = f.ReadInteger(kHmenu, "x", screen.width - 300);
   if (c.FloatingBarX > screen.width - 60) c.FloatingBarX = screen.width - 300;
   c.FloatingBarY = f.ReadInteger(kHmenu, "y", 120);
@@ -87,6 +88,7 @@ void WriteMainConfig(IniFile& f, const MainConfig& c) {
   f.WriteInteger(kConfig, "backtext", 0);
   f.WriteInteger(kConfig, "transparent", c.Transparency);
   f.WriteBool(kConfig, "popblock", c.PopupsAllowed);
+  f.WriteBool(kConfig, "FeedRemote", c.FeedRemoteContent);
   f.WriteInteger(kConfig, "TABS", c.TabPosition);
   // The server is the user's to set by hand; only the choice is written.
   f.WriteString(kLanguage, "Current", c.Language);

@@ -30,6 +30,8 @@ struct MainConfig {
   bool PopupsAllowed = false;
   int SearchEngine = 0;      // 0 none, 1..4 Google, Bing, Yahoo, Wikipedia
   int SearchListEngine = 0;  // the Quick Web Search window's first choice
+  // The reader's digest loads images and other content from the network.
+  bool FeedRemoteContent = true;
 
   // Window chrome.
   bool QuickPanelShown = true;

@@ -79,6 +79,12 @@ class FakeBackend final : public BrowserBackend {
     web_.log.push_back(passive ? "passive on" : "passive off");
   }
   bool passive() const { return passive_; }
+  void SetPageReach(const PageReach& reach) override {
+    reach_ = reach;
+    web_.log.push_back(std::string("reach") + (reach.user_navigation_only ? " user-only" : "") +
+                       (reach.remote_content ? "" : " local"));
+  }
+  const PageReach& reach() const { return reach_; }
   void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) override;
   void ExecuteEditingCommand(const std::string& command) override;
   void RunEditCommand(const std::string& name, const std::string& value,
@@ -129,6 +135,7 @@ class FakeBackend final : public BrowserBackend {
   int index_ = -1;
   bool loading_ = false;
   bool passive_ = false;
+  PageReach reach_;
   bool design_mode_ = false;
   bool committed_ = false;
   bool verified_ = false;

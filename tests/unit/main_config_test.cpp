@@ -30,6 +30,7 @@ TEST(MainConfig, MissingFileTakesEveryDefault) {
   EXPECT_EQ(c.SearchEngine, 1);
   EXPECT_EQ(c.Transparency, 155);
   EXPECT_FALSE(c.PopupsAllowed);
+  EXPECT_TRUE(c.FeedRemoteContent);
   EXPECT_EQ(c.FloatingBarX, 1280 - 300);
   EXPECT_EQ(c.FloatingBarY, 120);
 }
@@ -61,6 +62,7 @@ TEST(MainConfig, StoredValuesAndTheirOddValueRules) {
       {"[Config]\nSEARCH=abc", [](auto& c) { return c.SearchEngine == 1; }, "not an integer"},
       {"[Config]\ntransparent=999", [](auto& c) { return c.Transparency == 255; }, "alpha"},
       {"[Config]\npopblock=1", [](auto& c) { return c.PopupsAllowed; }, "popblock 1"},
+      {"[Config]\nFeedRemote=0", [](auto& c) { return !c.FeedRemoteContent; }, "FeedRemote 0"},
       {"[hmenu]\nx=1221", [](auto& c) { return c.FloatingBarX == 980; }, "x above w-60"},
       {"[hmenu]\nx=1220", [](auto& c) { return c.FloatingBarX == 1220; }, "x at w-60"},
       {"[hmenu]\ny=965", [](auto& c) { return c.FloatingBarY == 120; }, "y above h-60"},
@@ -81,7 +83,7 @@ TEST(MainConfig, CloseWritesEveryKeyInOrder) {
   const std::string out = Written("");
   const char* keys[] = {"Homepage", "Brskaja",   "Socialbar",   "Favicons", "Progresscolor",
                         "ForBack",  "Brisitemp", "kam",         "dmenu",    "urlviden",
-                        "SEARCH",   "backtext",  "transparent", "popblock", "TABS"};
+                        "SEARCH",   "backtext",  "transparent", "popblock", "FeedRemote", "TABS"};
   size_t at = 0;
   for (const char* key : keys) {
     const size_t found = out.find(std::string("\n") + key + "=");
@@ -144,6 +146,7 @@ TEST(MainConfig, RoundTripKeepsChangedSettings) {
   c.SearchEngine = 4;
   c.Transparency = 90;
   c.PopupsAllowed = true;
+  c.FeedRemoteContent = false;
   c.TabPosition = 3;
   IniFile f;
   WriteMainConfig(f, c);
@@ -167,6 +170,7 @@ TEST(MainConfig, RoundTripKeepsChangedSettings) {
   EXPECT_EQ(back.SearchEngine, c.SearchEngine);
   EXPECT_EQ(back.Transparency, c.Transparency);
   EXPECT_EQ(back.PopupsAllowed, c.PopupsAllowed);
+  EXPECT_EQ(back.FeedRemoteContent, c.FeedRemoteContent);
 }
 
 }  // namespace

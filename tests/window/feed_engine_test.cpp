@@ -28,6 +28,11 @@ class RecordingServer {
   RecordingServer()
       : server_([this](SoupServerMessage* msg, const std::string& path) {
           seen.insert(path);
+          const auto redirect = redirects.find(path);
+          if (redirect != redirects.end()) {
+            soup_server_message_set_redirect(msg, 302, Url(redirect->second).c_str());
+            return;
+          }
           const auto it = bodies.find(path);
           if (it == bodies.end()) {
             soup_server_message_set_status(msg, 404, nullptr);
@@ -39,6 +44,7 @@ class RecordingServer {
         }) {}
   std::string Url(const std::string& path) const { return server_.Url(path); }
   std::map<std::string, std::pair<std::string, std::string>> bodies;  // path -> type, body
+  std::map<std::string, std::string> redirects;                       // path -> path
   std::set<std::string> seen;
 
  private:
@@ -82,11 +88,13 @@ class FeedEngineTest : public WindowTest {
 
   // Opens the reader on the only feed and runs `while_open` once its digest
   // has loaded.
-  void ReadFeed(const std::string& xml, const std::function<void(TWebBrowser&)>& while_open) {
+  void ReadFeed(const std::string& xml, const std::function<void(TWebBrowser&)>& while_open,
+                bool remote_content = true) {
     server_.bodies["/feed.xml"] = {"application/rss+xml", xml};
     WriteFile(OrvindelDir() + "2rss.ovf",
               SerializeListFile({{"Local", 0, {server_.Url("/feed.xml")}}}));
     StartApp();
+    app_->MainForm().Settings.FeedRemoteContent = remote_content;
     bool ran = false;
     Every check(50, [&] {
       Tfrss& reader = app_->frss();
@@ -152,6 +160,83 @@ TEST_F(FeedEngineTest, MarkupRendersButNothingInAFeedRuns) {
   EXPECT_EQ(local_width, "0") << "a local file was read into the digest";
   EXPECT_EQ(text, "Новости 新闻");
   EXPECT_EQ(title, "Заголовок");
+}
+
+// Waits until the server has seen `path`, or a while.
+void WaitForRequest(const RecordingServer& server, const std::string& path, int ms) {
+  WaitUntil([&] { return server.seen.count(path) > 0; }, ms);
+}
+
+TEST_F(FeedEngineTest, OnlyTheUserMovesTheReaderAwayFromItsDigest) {
+  const std::string base = server_.Url("");
+  server_.bodies["/frame.html"] = {
+      "text/html", "<base target=\"_top\"><meta http-equiv=\"refresh\" content=\"0;url=" + base +
+                       "/frame-target\"><script>top.location = '" + base +
+                       "/frame-script-target';</script>"};
+  server_.bodies["/image.png"] = {"image/png", PngBytes()};
+  server_.redirects["/redirecting.png"] = "/image.png";
+  server_.bodies["/clicked"] = {"text/html", "<title>clicked</title>followed"};
+  const std::string escaped_refresh =
+      "&lt;meta http-equiv=\"refresh\" content=\"0;url=" + base + "/title-target\"&gt;";
+  const std::string xml =
+      "<feed xmlns=\"http://www.w3.org/2005/Atom\">"
+      "<entry><title type=\"html\">" + escaped_refresh + "Escaped</title>"
+      "<content type=\"html\">&lt;meta http-equiv=\"refresh\" content=\"0;url=" + base +
+      "/refresh-target\"&gt;&lt;meta http-equiv=\"refresh\" content=\"1;url=file:///etc/passwd\"&gt;"
+      "&lt;iframe src=\"" + base + "/frame.html\"&gt;&lt;/iframe&gt;"
+      "&lt;img id=\"pic\" src=\"" + base + "/redirecting.png\"&gt;"
+      "&lt;a id=\"go\" href=\"" + base + "/clicked\"&gt;go&lt;/a&gt;</content></entry></feed>";
+  std::string digest, stayed, followed;
+  ReadFeed(xml, [&](TWebBrowser& wb) {
+    digest = wb.LocationURL();
+    WaitForRequest(server_, "/redirecting.png", 10000);
+    // The refreshes wait a second at most.
+    WaitUntil([] { return false; }, 2500);
+    stayed = wb.LocationURL();
+    EvaluateInPage(wb, "document.getElementById('go').click(); ''");
+    WaitUntil([&] { return wb.LocationURL() != stayed; }, 10000);
+    WaitUntil([&] { return wb.ReadyState() == TWebBrowser::kReadyStateComplete; }, 10000);
+    followed = wb.LocationURL();
+  });
+  ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
+  EXPECT_NE(digest.find("rsss"), std::string::npos);
+  EXPECT_EQ(stayed, digest);
+  for (const char* target : {"/refresh-target", "/title-target", "/frame-target",
+                             "/frame-script-target"}) {
+    EXPECT_EQ(server_.seen.count(target), 0u) << target;
+  }
+  EXPECT_EQ(followed, base + "/clicked");
+}
+
+TEST_F(FeedEngineTest, WithoutRemoteContentTheDigestAsksTheServerForNothing) {
+  const std::string base = server_.Url("");
+  server_.bodies["/image.png"] = {"image/png", PngBytes()};
+  server_.bodies["/clicked"] = {"text/html", "followed"};
+  const std::string xml =
+      "<rss><channel><item><title>Pictures</title><description><![CDATA["
+      "<link rel=\"stylesheet\" href=\"" + base + "/style.css\">"
+      "<img src=\"" + base + "/image.png\"><img src=\"/relative.png\">"
+      "<div style=\"background: url(" + base + "/background.png)\">x</div>"
+      "<iframe src=\"" + base + "/frame.html\"></iframe>"
+      "<video src=\"" + base + "/video.webm\" autoplay></video>"
+      "<object data=\"" + base + "/object.svg\"></object>"
+      "<a id=\"go\" href=\"" + base + "/clicked\">go</a>]]></description></item></channel></rss>";
+  std::set<std::string> before_click;
+  std::string followed;
+  ReadFeed(
+      xml,
+      [&](TWebBrowser& wb) {
+        WaitUntil([] { return false; }, 1500);
+        before_click = server_.seen;
+        EvaluateInPage(wb, "document.getElementById('go').click(); ''");
+        WaitForRequest(server_, "/clicked", 10000);
+        WaitUntil([&] { return wb.LocationURL() == base + "/clicked"; }, 10000);
+        followed = wb.LocationURL();
+      },
+      false);
+  ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
+  EXPECT_EQ(before_click, std::set<std::string>{"/feed.xml"});
+  EXPECT_EQ(followed, base + "/clicked");
 }
 
 TEST_F(FeedEngineTest, AnExternalEntityIsNeverFetched) {

@@ -245,6 +245,33 @@ TEST_F(FeedsTest, ObsoleteFeedFileGoesAtStartUpAndTheListIsRead) {
   EXPECT_TRUE(ListFileLoaded());
 }
 
+TEST_F(FeedsTest, DigestsGoWhenASignalClosesTheProgramAndLeftOversAtTheNextStart) {
+  // A kill left these; a start takes them away, and nothing else.
+  WriteFile(OrvindelDir() + "rsss123.html", "left by a kill");
+  WriteFile(OrvindelDir() + "rsss.html", "left by an older run");
+  WriteFile(OrvindelDir() + "notes.txt", "mine");
+  server_.bodies["/a"] = Rss(Item("A1"));
+  WriteFeeds({{"Alpha", 0, {server_.Url("/a")}}});
+  StartApp();
+  EXPECT_FALSE(fs::exists(OrvindelDir() + "rsss123.html"));
+  EXPECT_FALSE(fs::exists(OrvindelDir() + "rsss.html"));
+  EXPECT_TRUE(fs::exists(OrvindelDir() + "notes.txt"));
+
+  // The session ends while the reader shows a digest: what a SIGTERM does.
+  std::string digest;
+  Autopilot pilot({{[&] { return Reader().Showing() && !Reader().DigestPath().empty(); },
+                    [&] {
+                      digest = Reader().DigestPath();
+                      EXPECT_TRUE(fs::exists(digest));
+                      app_->RequestExit();
+                    }}});
+  Main().RSSReader1Click();
+  WaitUntil([&] { return pilot.Done() && !Reader().Showing(); }, 10000);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_FALSE(fs::exists(digest));
+  EXPECT_TRUE(FilesIn(OrvindelDir(), ".html").empty());
+}
+
 TEST_F(FeedsTest, CloseWritesTheListTheCloseBoxDoesNot) {
   StartApp();
   const std::string path = OrvindelDir() + "2rss.ovf";
