@@ -446,8 +446,9 @@ class WebKitBackend final : public BrowserBackend {
   }
 
   static std::string Normalized(const std::string& uri) {
-    const GlibPtr<GUri, g_uri_unref> parsed(
-        g_uri_parse(uri.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr));
+    const GlibPtr<GUri, g_uri_unref> parsed(g_uri_parse(
+        uri.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED),
+        nullptr));
     if (!parsed) return uri;
     const GCharPtr text(g_uri_to_string(parsed.get()));
     return text ? text.get() : uri;

@@ -239,8 +239,8 @@ FeedItem RssItem(const xmlNode* item) {
   out.link = LinkFrom(link, out.link);
   const xmlNode* description = Field(item, "description");
   if (!description) {
-    description = FindChild(
-        item, [](const xmlNode* c) { return InNamespace(c, "encoded", kContentModule); });
+    description =
+        FindChild(item, [](const xmlNode* c) { return InNamespace(c, "encoded", kContentModule); });
   }
   out.description = DescriptionLinksResolved(description, DescriptionOf(description));
   // RSS 1.0 dates and subjects are Dublin Core elements.
@@ -559,8 +559,7 @@ struct FeedParser::Impl {
   bool failed = false;
 };
 
-FeedParser::FeedParser(std::string address, std::string charset)
-    : impl_(std::make_unique<Impl>()) {
+FeedParser::FeedParser(std::string address, std::string charset) : impl_(std::make_unique<Impl>()) {
   impl_->address = std::move(address);
   impl_->charset = std::move(charset);
 }
@@ -582,8 +581,8 @@ void FeedParser::Start() {
         found == XML_CHAR_ENCODING_UCS4_2143 || found == XML_CHAR_ENCODING_UCS4_3412)
       impl_->unit = 4;
   }
-  impl_->context = xmlCreatePushParserCtxt(nullptr, nullptr, head.data(),
-                                           static_cast<int>(first), nullptr);
+  impl_->context =
+      xmlCreatePushParserCtxt(nullptr, nullptr, head.data(), static_cast<int>(first), nullptr);
   if (!impl_->context) throw FeedError("Out of memory");
   // No network, no DTD, no entity substitution (so no external entity is
   // ever fetched), and the default limits (no XML_PARSE_HUGE). White space

@@ -181,7 +181,8 @@ void StartReading(const StatePtr& owner, GObjectPtr<GInputStream> body, const GE
 void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<StatePtr> owner(static_cast<StatePtr*>(data));
   GErrorSlot error;
-  GObjectPtr<GInputStream> body(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+  GObjectPtr<GInputStream> body(
+      soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
   DownloadResponse response;
   if (body && (*owner)->message) {
     SoupMessage* message = (*owner)->message.get();
@@ -192,8 +193,8 @@ void OnSent(GObject* source, GAsyncResult* result, gpointer data) {
     GHashTable* params = nullptr;
     if (const char* type = soup_message_headers_get_content_type(headers, &params)) {
       response.media_type = type;
-      const char* charset = params ? static_cast<const char*>(g_hash_table_lookup(params, "charset"))
-                                   : nullptr;
+      const char* charset =
+          params ? static_cast<const char*>(g_hash_table_lookup(params, "charset")) : nullptr;
       if (charset) response.charset = charset;
     }
     if (params) g_hash_table_destroy(params);
@@ -210,12 +211,12 @@ void OnFileOpened(GObject* source, GAsyncResult* result, gpointer data) {
   GFileInputStream* body = g_file_read_finish(G_FILE(source), result, error.out());
   DownloadResponse response;
   if (body) {
-    const GObjectPtr<GFileInfo> info(g_file_input_stream_query_info(
-        body, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+    const GObjectPtr<GFileInfo> info(
+        g_file_input_stream_query_info(body, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
     if (info) response.length = g_file_info_get_size(info.get());
   }
-  StartReading(*owner, GObjectPtr<GInputStream>(body ? G_INPUT_STREAM(body) : nullptr),
-               error.get(), response);
+  StartReading(*owner, GObjectPtr<GInputStream>(body ? G_INPUT_STREAM(body) : nullptr), error.get(),
+               response);
 }
 
 std::string Scheme(const std::string& url) {
@@ -266,8 +267,7 @@ bool HttpClient::Download(const std::string& url, const std::string& destination
     std::weak_ptr<DownloadState> weak = state;
     state->watch = std::make_unique<StallWatch>(stall_ms, [weak, stall_ms] {
       if (StatePtr held = weak.lock()) {
-        Finish(*held, false,
-               "no data arrived for " + std::to_string(stall_ms / 1000) + " seconds");
+        Finish(*held, false, "no data arrived for " + std::to_string(stall_ms / 1000) + " seconds");
       }
     });
     if (options.total_timeout_ms > 0) {
@@ -283,8 +283,7 @@ bool HttpClient::Download(const std::string& url, const std::string& destination
             if (StatePtr held = d->state.lock()) {
               held->deadline = 0;
               Finish(*held, false,
-                     "the download took longer than " + std::to_string(d->ms / 1000) +
-                         " seconds");
+                     "the download took longer than " + std::to_string(d->ms / 1000) + " seconds");
             }
             return G_SOURCE_REMOVE;
           },

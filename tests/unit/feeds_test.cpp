@@ -145,17 +145,20 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
     std::vector<FeedItem> items;
   };
   const Case cases[] = {
-      {"markup in fields: a title's text, a description's markup", "",
+      {"markup in fields: a title's text, a description's markup",
+       "",
        R"(<rss><channel><item><title> A <b>bold</b>
             title </title><description>Text <p>with <i>it</i></p></description></item>
           <item><description>a<![CDATA[<u>b</u>]]>c</description></item></channel></rss>)",
        {{"A bold\n            title", "", "Text <p>with <i>it</i></p>", "", ""},
         {"", "", "a<u>b</u>c", "", ""}}},
-      {"HTML entities XML does not define", "",
+      {"HTML entities XML does not define",
+       "",
        "<rss><channel><item><title>Caf&eacute;&nbsp;&mdash;&amp;&#233;</title>"
        "<link>http://e/?a=1&amp;b=&copy;</link></item></channel></rss>",
        {{"Café\u00a0—&é", "http://e/?a=1&b=©", "", "", ""}}},
-      {"RSS fallbacks: dc:title, permalink guid, content:encoded, dc:date", "",
+      {"RSS fallbacks: dc:title, permalink guid, content:encoded, dc:date",
+       "",
        R"(<rss xmlns:dc="http://purl.org/dc/elements/1.1/"
             xmlns:content="http://purl.org/rss/1.0/modules/content/"><channel>
           <item><dc:title>DC</dc:title><guid>http://e/perma</guid>
@@ -167,7 +170,8 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
        {{"DC", "http://e/perma", "<p>Enc</p>", "D", ""},
         {"T", "", "", "", ""},
         {"Both", "http://e/l", "d", "", ""}}},
-      {"Atom: XHTML title, alternate link preferred, no href no link, text shown as text", "",
+      {"Atom: XHTML title, alternate link preferred, no href no link, text shown as text",
+       "",
        R"(<feed xmlns="http://www.w3.org/2005/Atom">
           <entry><title type="xhtml"><div xmlns="http://www.w3.org/1999/xhtml">An <em>X</em></div></title>
             <link rel="self" href="http://s"/><link href="http://e/1"/>
@@ -179,7 +183,8 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
        {{"An X", "http://e/1", "a &lt;b&gt; b", "P", ""},
         {"T", "http://e/r", "<p>x</p>", "", ""},
         {"N", "", "", "U", ""}}},
-      {"Atom 0.3: issued and modified, alternate link, base64, escaped and xml content", "",
+      {"Atom 0.3: issued and modified, alternate link, base64, escaped and xml content",
+       "",
        R"(<feed version="0.3" xmlns="http://purl.org/atom/ns#">
           <entry><title>Z</title><link rel="alternate" type="text/html" href="http://e/03"/>
             <issued>I</issued><modified>M</modified>
@@ -191,7 +196,8 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
        {{"Z", "http://e/03", "<p>Base 64</p>", "M", ""},
         {"E", "", "<b>e</b>", "I2", ""},
         {"", "", "<b>x</b>", "", ""}}},
-      {"relative links against xml:base, else the feed's address", "http://feed.test/f/rss.xml",
+      {"relative links against xml:base, else the feed's address",
+       "http://feed.test/f/rss.xml",
        R"(<rss><channel>
           <item xml:base="http://other.test/dir/"><link>page.html</link>
             <description>&lt;a href="../up.html"&gt;u&lt;/a&gt; &lt;IMG SRC='/i.png'&gt;</description></item>

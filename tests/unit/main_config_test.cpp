@@ -81,9 +81,10 @@ std::string Written(const std::string& stored) {
 
 TEST(MainConfig, CloseWritesEveryKeyInOrder) {
   const std::string out = Written("");
-  const char* keys[] = {"Homepage", "Brskaja",   "Socialbar",   "Favicons", "Progresscolor",
-                        "ForBack",  "Brisitemp", "kam",         "dmenu",    "urlviden",
-                        "SEARCH",   "backtext",  "transparent", "popblock", "FeedRemote", "TABS"};
+  const char* keys[] = {"Homepage",      "Brskaja",  "Socialbar",  "Favicons",
+                        "Progresscolor", "ForBack",  "Brisitemp",  "kam",
+                        "dmenu",         "urlviden", "SEARCH",     "backtext",
+                        "transparent",   "popblock", "FeedRemote", "TABS"};
   size_t at = 0;
   for (const char* key : keys) {
     const size_t found = out.find(std::string("\n") + key + "=");

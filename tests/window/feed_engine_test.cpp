@@ -180,12 +180,21 @@ TEST_F(FeedEngineTest, OnlyTheUserMovesTheReaderAwayFromItsDigest) {
       "&lt;meta http-equiv=\"refresh\" content=\"0;url=" + base + "/title-target\"&gt;";
   const std::string xml =
       "<feed xmlns=\"http://www.w3.org/2005/Atom\">"
-      "<entry><title type=\"html\">" + escaped_refresh + "Escaped</title>"
-      "<content type=\"html\">&lt;meta http-equiv=\"refresh\" content=\"0;url=" + base +
-      "/refresh-target\"&gt;&lt;meta http-equiv=\"refresh\" content=\"1;url=file:///etc/passwd\"&gt;"
-      "&lt;iframe src=\"" + base + "/frame.html\"&gt;&lt;/iframe&gt;"
-      "&lt;img id=\"pic\" src=\"" + base + "/redirecting.png\"&gt;"
-      "&lt;a id=\"go\" href=\"" + base + "/clicked\"&gt;go&lt;/a&gt;</content></entry></feed>";
+      "<entry><title type=\"html\">" +
+      escaped_refresh +
+      "Escaped</title>"
+      "<content type=\"html\">&lt;meta http-equiv=\"refresh\" content=\"0;url=" +
+      base +
+      "/refresh-target\"&gt;&lt;meta http-equiv=\"refresh\" "
+      "content=\"1;url=file:///etc/passwd\"&gt;"
+      "&lt;iframe src=\"" +
+      base +
+      "/frame.html\"&gt;&lt;/iframe&gt;"
+      "&lt;img id=\"pic\" src=\"" +
+      base +
+      "/redirecting.png\"&gt;"
+      "&lt;a id=\"go\" href=\"" +
+      base + "/clicked\"&gt;go&lt;/a&gt;</content></entry></feed>";
   std::string digest, stayed, followed;
   ReadFeed(xml, [&](TWebBrowser& wb) {
     digest = wb.LocationURL();
@@ -201,8 +210,8 @@ TEST_F(FeedEngineTest, OnlyTheUserMovesTheReaderAwayFromItsDigest) {
   ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
   EXPECT_NE(digest.find("rsss"), std::string::npos);
   EXPECT_EQ(stayed, digest);
-  for (const char* target : {"/refresh-target", "/title-target", "/frame-target",
-                             "/frame-script-target"}) {
+  for (const char* target :
+       {"/refresh-target", "/title-target", "/frame-target", "/frame-script-target"}) {
     EXPECT_EQ(server_.seen.count(target), 0u) << target;
   }
   EXPECT_EQ(followed, base + "/clicked");
@@ -214,13 +223,26 @@ TEST_F(FeedEngineTest, WithoutRemoteContentTheDigestAsksTheServerForNothing) {
   server_.bodies["/clicked"] = {"text/html", "followed"};
   const std::string xml =
       "<rss><channel><item><title>Pictures</title><description><![CDATA["
-      "<link rel=\"stylesheet\" href=\"" + base + "/style.css\">"
-      "<img src=\"" + base + "/image.png\"><img src=\"/relative.png\">"
-      "<div style=\"background: url(" + base + "/background.png)\">x</div>"
-      "<iframe src=\"" + base + "/frame.html\"></iframe>"
-      "<video src=\"" + base + "/video.webm\" autoplay></video>"
-      "<object data=\"" + base + "/object.svg\"></object>"
-      "<a id=\"go\" href=\"" + base + "/clicked\">go</a>]]></description></item></channel></rss>";
+      "<link rel=\"stylesheet\" href=\"" +
+      base +
+      "/style.css\">"
+      "<img src=\"" +
+      base +
+      "/image.png\"><img src=\"/relative.png\">"
+      "<div style=\"background: url(" +
+      base +
+      "/background.png)\">x</div>"
+      "<iframe src=\"" +
+      base +
+      "/frame.html\"></iframe>"
+      "<video src=\"" +
+      base +
+      "/video.webm\" autoplay></video>"
+      "<object data=\"" +
+      base +
+      "/object.svg\"></object>"
+      "<a id=\"go\" href=\"" +
+      base + "/clicked\">go</a>]]></description></item></channel></rss>";
   std::set<std::string> before_click;
   std::string followed;
   ReadFeed(

@@ -80,8 +80,8 @@ class FeedServer {
   static gboolean Drip(gpointer data) {
     auto* msg = static_cast<SoupServerMessage*>(data);
     static const char kItem[] = "<item><title>drop</title></item>";
-    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_STATIC,
-                             kItem, sizeof kItem - 1);
+    soup_message_body_append(soup_server_message_get_response_body(msg), SOUP_MEMORY_STATIC, kItem,
+                             sizeof kItem - 1);
     soup_server_message_unpause(msg);
     return G_SOURCE_CONTINUE;
   }
