@@ -21,6 +21,7 @@ set(ORV_CORE_SOURCES
   src/prefs/languages.cpp
   src/prefs/update_notice.cpp
   src/prefs/user_agents.cpp
+  src/shell/download_list.cpp
   src/shell/main_commands.cpp
   src/shell/main_config.cpp
   src/shell/page_captions.cpp
@@ -85,6 +86,7 @@ set(ORV_UI_SOURCES
   src/prefs/language_dialog.cpp
   src/prefs/options_window.cpp
   src/shell/data_folder_dialog.cpp
+  src/shell/downloads_window.cpp
   src/shell/main_window.cpp
   src/shell/main_window_chrome.cpp
   src/shell/main_window_commands.cpp

@@ -21,6 +21,7 @@
 #include "prefs/home_page_dialog.h"
 #include "prefs/language_dialog.h"
 #include "prefs/options_window.h"
+#include "shell/downloads_window.h"
 #include "shell/floating_bar_window.h"
 #include "shell/icon_loader_window.h"
 #include "shell/main_window.h"
@@ -67,6 +68,7 @@ App::App(Services& services, std::vector<std::string> arguments)
 App::~App() {
   ForgetDeferred(this);
   // Secondary windows go first, in reverse order; the main window last.
+  fdownloads_.reset();
   fhomepage_.reset();
   fdl_.reset();
   fjezik_.reset();
@@ -127,6 +129,7 @@ void App::Start() {
   fjezik_ = Create<Tfjezik>();
   fdl_ = Create<Tfdl>();
   fhomepage_ = Create<Tfhomepage>();
+  fdownloads_ = Create<Tfdownloads>();
 
   main_form_->show();
   started_ = true;

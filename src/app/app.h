@@ -38,6 +38,7 @@ class Tfaddstring;
 class Tfjezik;
 class Tfdl;
 class Tfhomepage;
+class Tfdownloads;
 
 // Which of the program's browsers one is. Code that treats them apart (what
 // only a tab does) asks PurposeOf.
@@ -102,6 +103,7 @@ class App {
   Tfjezik& fjezik() { return *fjezik_; }
   Tfdl& fdl() { return *fdl_; }
   Tfhomepage& fhomepage() { return *fhomepage_; }
+  Tfdownloads& fdownloads() { return *fdownloads_; }
 
   Services& services() { return services_; }
 
@@ -147,6 +149,7 @@ class App {
   std::unique_ptr<Tfjezik> fjezik_;
   std::unique_ptr<Tfdl> fdl_;
   std::unique_ptr<Tfhomepage> fhomepage_;
+  std::unique_ptr<Tfdownloads> fdownloads_;
 };
 
 // Shows whatever escapes a handler in a modal message box and goes on.

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   services.launcher = &launcher;
   services.mail = &mail;
   services.screen = orv::PrimaryScreenSize;
+  services.notify = orv::SendDesktopNotification;
   orv::ConfigureWebEngine(services.folders.OrvindelDir());
   orv::WebKitEngine engine;
   services.engine = &engine;
@@ -112,9 +113,6 @@ int main(int argc, char** argv) {
   if (signal_target.exit_requested) app.RequestExit();
   orv::InstallErrorReport(dialogs, [&app]() -> Gtk::Window* { return &app.MainForm(); });
   app.OnQuit = [&application] { application->quit(); };
-  orv::SetDownloadChooser([&dialogs, &app](const std::string& suggested) {
-    return dialogs.SaveFileName(&app.MainForm(), "Save File", suggested);
-  });
 
   // Windows are made before the loop runs; activation has nothing to add.
   application->signal_activate().connect([] {});

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,40 @@ struct PrintJob {
 };
 
 using PrintCallback = std::function<void(PrintOutcome outcome, const std::string& error)>;
+
+// One file the engine fetches for the user, from the moment it asks where
+// to put it until it ends. The engine owns it; it is valid until
+// DownloadFinished or DownloadFailed has returned.
+class EngineDownload {
+ public:
+  virtual ~EngineDownload() = default;
+  // The address the file comes from.
+  virtual std::string Uri() const = 0;
+  // Stops the transfer; DownloadFailed follows with `cancelled` set.
+  virtual void Cancel() = 0;
+};
+
+// What the engine tells about downloads, whichever page started them.
+class DownloadEvents {
+ public:
+  virtual ~DownloadEvents() = default;
+  // The engine offers a file under `suggested_name`, as the server or the
+  // page named it (untrusted). Answers the path of a file that does not
+  // exist yet, which the engine creates and writes, or empty to refuse;
+  // nothing more is told about a refused one. (A path that exists makes
+  // the download fail, and the engine may then remove that file.)
+  virtual std::string DownloadDestination(EngineDownload& download,
+                                          const std::string& suggested_name) = 0;
+  // `received` bytes have arrived of `total` (0 when the server did not
+  // say).
+  virtual void DownloadProgress(EngineDownload& download, uint64_t received, uint64_t total) = 0;
+  // Every byte is in the file.
+  virtual void DownloadFinished(EngineDownload& download) = 0;
+  // The transfer ended early: `cancelled` when Cancel ended it, otherwise
+  // `error` says why. What was written may remain in the file.
+  virtual void DownloadFailed(EngineDownload& download, const std::string& error,
+                              bool cancelled) = 0;
+};
 
 class BrowserBackend {
  public:

@@ -21,6 +21,9 @@ class EngineService {
   // later, without waiting, for copies the engine was still writing to disk;
   // cookies, history and everything the program keeps itself stay.
   virtual void ClearCache() = 0;
+  // Where every download of every browser is reported from now on; null
+  // refuses every file offered.
+  virtual void SetDownloadEvents(DownloadEvents* events) = 0;
 };
 
 }  // namespace orv

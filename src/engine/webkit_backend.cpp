@@ -14,35 +14,96 @@ namespace orv {
 
 namespace {
 
-DownloadChooser& Chooser() {
-  static DownloadChooser chooser;
-  return chooser;
+DownloadEvents*& DownloadListener() {
+  static DownloadEvents* events = nullptr;
+  return events;
 }
 
-// A file a page offers goes where the user says, or nowhere: never into a
-// folder by itself, and never opened.
-gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer) {
-  std::string path;
-  RunReported([&] {
-    if (Chooser()) path = Chooser()(suggested ? suggested : "");
-  });
-  if (path.empty()) {
-    webkit_download_cancel(download);
+// One WebKitDownload as the program sees it. It lives from the engine's
+// first word about the download until the download has ended (or been
+// refused), holding a reference to it.
+class WebKitEngineDownload final : public EngineDownload {
+ public:
+  explicit WebKitEngineDownload(WebKitDownload* download)
+      : download_(WEBKIT_DOWNLOAD(g_object_ref(download))) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), this);
+    g_signal_connect(download, "received-data", G_CALLBACK(OnReceivedData), this);
+    g_signal_connect(download, "failed", G_CALLBACK(OnFailed), this);
+    g_signal_connect(download, "finished", G_CALLBACK(OnFinished), this);
+  }
+  ~WebKitEngineDownload() override { g_signal_handlers_disconnect_by_data(download_.get(), this); }
+
+  std::string Uri() const override {
+    WebKitURIRequest* request = webkit_download_get_request(download_.get());
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri ? uri : "";
+  }
+  void Cancel() override {
+    cancelling_ = true;
+    webkit_download_cancel(download_.get());
+  }
+
+ private:
+  // A file a page offers goes where the user says, or nowhere: never into
+  // a folder by itself, and never opened.
+  static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer data) {
+    auto* self = static_cast<WebKitEngineDownload*>(data);
+    std::string path;
+    RunReported([&] {
+      if (DownloadEvents* events = DownloadListener()) {
+        path = events->DownloadDestination(*self, suggested ? suggested : "");
+      }
+    });
+    const GCharPtr uri(path.empty() ? nullptr : g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    self->accepted_ = true;
+    // The file must be new: the engine fails rather than replace one.
+    webkit_download_set_allow_overwrite(download, FALSE);
+    webkit_download_set_destination(download, uri.get());
     return TRUE;
   }
-  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  if (!uri) {
-    webkit_download_cancel(download);
-    return TRUE;
+  static void OnReceivedData(WebKitDownload* download, guint64, gpointer data) {
+    auto* self = static_cast<WebKitEngineDownload*>(data);
+    DownloadEvents* events = DownloadListener();
+    if (!self->accepted_ || !events) return;
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    const uint64_t total = response ? webkit_uri_response_get_content_length(response) : 0;
+    RunReported([&] {
+      events->DownloadProgress(*self, webkit_download_get_received_data_length(download), total);
+    });
   }
-  // The save dialog has already asked about replacing an existing file.
-  webkit_download_set_allow_overwrite(download, TRUE);
-  webkit_download_set_destination(download, uri.get());
-  return TRUE;
-}
+  static void OnFailed(WebKitDownload*, GError* error, gpointer data) {
+    auto* self = static_cast<WebKitEngineDownload*>(data);
+    self->failed_ = true;
+    DownloadEvents* events = DownloadListener();
+    if (!self->accepted_ || !events) return;
+    const bool cancelled =
+        self->cancelling_ || (error && g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                       WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER));
+    const std::string text = error && error->message ? error->message : "The download failed";
+    RunReported([&] { events->DownloadFailed(*self, text, cancelled); });
+  }
+  // Comes last, after a failure too.
+  static void OnFinished(WebKitDownload*, gpointer data) {
+    auto* self = static_cast<WebKitEngineDownload*>(data);
+    DownloadEvents* events = DownloadListener();
+    if (self->accepted_ && !self->failed_ && events) {
+      RunReported([&] { events->DownloadFinished(*self); });
+    }
+    delete self;
+  }
+
+  GObjectPtr<WebKitDownload> download_;
+  bool accepted_ = false;
+  bool failed_ = false;
+  bool cancelling_ = false;
+};
 
 void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), nullptr);
+  new WebKitEngineDownload(download);
 }
 
 WebKitWebContext* SharedContext() {
@@ -710,8 +771,6 @@ void ConfigureWebEngine(const std::string& cookie_folder) {
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
-void SetDownloadChooser(DownloadChooser chooser) { Chooser() = std::move(chooser); }
-
 bool WebEngineSandboxed() { return webkit_web_context_get_sandbox_enabled(SharedContext()); }
 
 std::unique_ptr<BrowserBackend> WebKitEngine::NewBackend() {
@@ -753,6 +812,11 @@ constexpr guint kLateWritesClearMs = 2000;
 guint g_late_writes_clear = 0;
 
 }  // namespace
+
+void WebKitEngine::SetDownloadEvents(DownloadEvents* events) {
+  SharedContext();
+  DownloadListener() = events;
+}
 
 void WebKitEngine::ClearCache() {
   auto done = std::make_shared<bool>(false);

@@ -14,11 +14,6 @@ namespace orv {
 // `cookie_folder`. Safe to call more than once; only the first call counts.
 void ConfigureWebEngine(const std::string& cookie_folder);
 
-// Asks where a file a page offers should be saved: the full path, or empty
-// to cancel. Without a chooser nothing is ever downloaded.
-using DownloadChooser = std::function<std::string(const std::string& suggested_name)>;
-void SetDownloadChooser(DownloadChooser chooser);
-
 // Whether web content runs in WebKit's sandbox.
 bool WebEngineSandboxed();
 
@@ -29,6 +24,9 @@ class WebKitEngine final : public EngineService {
   // The version of the WebKitGTK library the program runs with.
   std::string Version() const override;
   void ClearCache() override;
+  // Downloads are the shared web context's: the last call counts for every
+  // view.
+  void SetDownloadEvents(DownloadEvents* events) override;
 };
 
 }  // namespace orv

@@ -208,4 +208,13 @@ bool IsDefaultBrowser() {
   return AsciiLower(names).find("orvindel") != std::string::npos;
 }
 
+void SendDesktopNotification(const std::string& id, const std::string& title,
+                             const std::string& body) {
+  GApplication* application = g_application_get_default();
+  if (!application || !g_application_get_is_registered(application)) return;
+  const GObjectPtr<GNotification> notification(g_notification_new(title.c_str()));
+  g_notification_set_body(notification.get(), body.c_str());
+  g_application_send_notification(application, id.c_str(), notification.get());
+}
+
 }  // namespace orv

@@ -49,4 +49,10 @@ bool RegisterAsDefaultBrowser(const std::string& exe, std::string* why = nullptr
 // its id or its command line names "orvindel", in any case.
 bool IsDefaultBrowser();
 
+// Shows a desktop notification through the running GApplication; one sent
+// later with the same `id` replaces it. Without a registered application
+// (no session bus) nothing is shown.
+void SendDesktopNotification(const std::string& id, const std::string& title,
+                             const std::string& body);
+
 }  // namespace orv

@@ -161,6 +161,8 @@ class TMainForm : public Gtk::Window {
   void Sellectall2Click();
   void Maillinktothispage1Click();
   void ReadMail1Click();
+  // "Downloads" (Ctrl+J): the downloads window.
+  void Downloads1Click();
   // Hands `request` to the mail program; no mail program shows the error.
   void SendMailRequest(const MailRequest& request);
 
@@ -303,7 +305,7 @@ class TMainForm : public Gtk::Window {
   Gtk::Box middle;
   Gtk::Box p2;
   Gtk::Button XNEWB, xtranslate, xisci, xquick, xredirect, xprint, xdesigner, xtransparent,
-      xfloating, xDRESB, xduplirraj;
+      xfloating, xDRESB, xduplirraj, xdownloads;
   Gtk::Box jpd;
   Gtk::Button CustomizeButton;
   Gtk::Menu poptool;

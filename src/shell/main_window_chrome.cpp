@@ -35,6 +35,8 @@ void SetGlyph(Gtk::Button& button, const char* icon, const char* tooltip, int wi
   button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_SMALL_TOOLBAR);
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_tooltip_text(tooltip);
+  // A screen reader names the button by what its tooltip says.
+  button.get_accessible()->set_name(tooltip);
   button.set_size_request(width, -1);
   button.set_can_focus(false);
 }
@@ -111,6 +113,7 @@ void TMainForm::BuildToolbar() {
   BindToCommand(pdc, "pdc");
   BindToCommand(pde, "pde");
   BindToCommand(go3, "go3");
+  e3.get_accessible()->set_name("Address");
   e3.signal_activate().connect([this] { e3KeyPress(); });
   // Any change of the text, typed or set, starts the progress afresh.
   e3.signal_changed().connect([this] { ResetProgress(); });
@@ -142,7 +145,8 @@ void TMainForm::BuildQuickPanel() {
       {&xtransparent, "weather-fog-symbolic", "Transparent"},
       {&xfloating, "view-restore-symbolic", "Floating Navigation Bar"},
       {&xDRESB, "go-jump-symbolic", "Address Bar"},
-      {&xduplirraj, "edit-copy-symbolic", "Duplicate Tab"}};
+      {&xduplirraj, "edit-copy-symbolic", "Duplicate Tab"},
+      {&xdownloads, "folder-download-symbolic", "Downloads"}};
   for (const auto& [button, icon, hint] : buttons) {
     SetGlyph(*button, icon, hint, 23);
     p2.pack_start(*button, Gtk::PACK_SHRINK);
@@ -164,7 +168,8 @@ void TMainForm::BuildQuickPanel() {
                                                            {&xtransparent, "ransparent1"},
                                                            {&xfloating, "fgm"},
                                                            {&xDRESB, "pm2"},
-                                                           {&xduplirraj, "DuplicateTab1"}};
+                                                           {&xduplirraj, "DuplicateTab1"},
+                                                           {&xdownloads, "Downloads1"}};
   for (const auto& [button, command] : commands) BindToCommand(*button, command);
 }
 

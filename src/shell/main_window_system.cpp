@@ -4,6 +4,7 @@
 #include "designer/designer_window.h"
 #include "prefs/about_window.h"
 #include "prefs/options_window.h"
+#include "shell/downloads_window.h"
 #include "shell/main_window.h"
 #include "ui/services.h"
 
@@ -27,5 +28,7 @@ void TMainForm::deleterefreshClick() {
   Settings.ClearCacheOnRefresh = !Settings.ClearCacheOnRefresh;
   poptoolPopup();
 }
+
+void TMainForm::Downloads1Click() { app_.fdownloads().ShowList(); }
 
 }  // namespace orv

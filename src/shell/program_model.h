@@ -14,6 +14,7 @@
 
 #include "common/observable.h"
 #include "favorites/list_file.h"
+#include "shell/download_list.h"
 #include "shell/main_config.h"
 
 namespace orv {
@@ -46,6 +47,8 @@ class ProgramModel {
   // The feeds and the favorites, each in the user's order.
   ObservableList<ListEntry> Feeds;
   ObservableList<ListEntry> Favorites;
+  // The downloads of this run.
+  DownloadList Downloads;
 
  private:
   void AnnounceSettings();

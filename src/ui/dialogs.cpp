@@ -143,7 +143,10 @@ void PrepareSave(Gtk::FileChooserDialog& dialog, Gtk::Window* parent,
   dialog.set_do_overwrite_confirmation(true);
   dialog.set_current_name(
       Glib::path_get_basename(suggested_name.empty() ? fallback_name : suggested_name));
-  if (const char* path = g_get_user_special_dir(folder)) dialog.set_current_folder(path);
+  // Without the desktop's folder of that kind, the home folder: never the
+  // folder the program happened to start in.
+  const char* path = g_get_user_special_dir(folder);
+  dialog.set_current_folder(path ? path : g_get_home_dir());
 }
 
 }  // namespace

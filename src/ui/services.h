@@ -22,6 +22,10 @@ struct Services {
   MailService* mail = nullptr;
   EngineService* engine = nullptr;
   HttpService* http = nullptr;
+  // Shows a desktop notification; one with the same `id` replaces it.
+  // Nothing is shown without it.
+  std::function<void(const std::string& id, const std::string& title, const std::string& body)>
+      notify;
   // Size of the primary monitor.
   std::function<ScreenSize()> screen;
 };

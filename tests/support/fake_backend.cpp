@@ -30,6 +30,56 @@ void Later(const std::shared_ptr<bool>& alive, std::function<void()> step) {
 
 }  // namespace
 
+std::unique_ptr<FakeDownload> FakeWeb::OfferDownload(const std::string& uri,
+                                                     const std::string& suggested_name) {
+  auto download = std::make_unique<FakeDownload>(*this, uri);
+  if (!download->Offer(suggested_name)) return nullptr;
+  return download;
+}
+
+bool FakeDownload::Offer(const std::string& suggested_name) {
+  if (!web_.download_events) return false;
+  destination_ = web_.download_events->DownloadDestination(*this, suggested_name);
+  if (destination_.empty()) return false;
+  // The engine never replaces a file: it fails instead.
+  FILE* file = std::fopen(destination_.c_str(), "wbx");
+  if (!file) {
+    Fail("cannot create " + destination_);
+    return true;
+  }
+  std::fclose(file);
+  return true;
+}
+
+void FakeDownload::Receive(const std::string& bytes, uint64_t total) {
+  if (ended_) return;
+  if (FILE* file = std::fopen(destination_.c_str(), "ab")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+  received_ += bytes.size();
+  if (web_.download_events) web_.download_events->DownloadProgress(*this, received_, total);
+}
+
+void FakeDownload::Finish() {
+  if (ended_) return;
+  ended_ = true;
+  if (web_.download_events) web_.download_events->DownloadFinished(*this);
+}
+
+void FakeDownload::Fail(const std::string& error) {
+  if (ended_) return;
+  ended_ = true;
+  if (web_.download_events) web_.download_events->DownloadFailed(*this, error, false);
+}
+
+void FakeDownload::Cancel() {
+  web_.log.push_back("download cancel " + uri_);
+  if (ended_) return;
+  ended_ = true;
+  if (web_.download_events) web_.download_events->DownloadFailed(*this, "cancelled", true);
+}
+
 std::unique_ptr<BrowserBackend> FakeWeb::NewBackend() {
   return std::unique_ptr<BrowserBackend>(new FakeBackend(*this));
 }

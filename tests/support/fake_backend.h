@@ -35,6 +35,32 @@ struct FakePage {
 };
 
 class FakeBackend;
+struct FakeWeb;
+
+// A download the test drives step by step. Its bytes go into the file the
+// program chose, which is created new as the engine creates it.
+class FakeDownload final : public EngineDownload {
+ public:
+  FakeDownload(FakeWeb& web, std::string uri) : web_(web), uri_(std::move(uri)) {}
+  std::string Uri() const override { return uri_; }
+  // Logs "download cancel <uri>" and reports the end at once.
+  void Cancel() override;
+
+  // Asks for the destination; answers whether the program took the file.
+  bool Offer(const std::string& suggested_name);
+  void Receive(const std::string& bytes, uint64_t total);
+  void Finish();
+  void Fail(const std::string& error);
+  const std::string& destination() const { return destination_; }
+  bool ended() const { return ended_; }
+
+ private:
+  FakeWeb& web_;
+  std::string uri_;
+  std::string destination_;
+  uint64_t received_ = 0;
+  bool ended_ = false;
+};
 
 // The scripted web every fake backend of a test shares.
 struct FakeWeb final : EngineService {
@@ -54,6 +80,12 @@ struct FakeWeb final : EngineService {
   std::unique_ptr<BrowserBackend> NewBackend() override;
   std::string Version() const override { return "0.0.0"; }
   void ClearCache() override { log.push_back("clear cache"); }
+  void SetDownloadEvents(DownloadEvents* events) override { download_events = events; }
+  DownloadEvents* download_events = nullptr;
+  // The engine offers the file at `uri` under `suggested_name`: the
+  // download when the program took it, null when it was refused.
+  std::unique_ptr<FakeDownload> OfferDownload(const std::string& uri,
+                                              const std::string& suggested_name);
 };
 
 class FakeBackend final : public BrowserBackend {

@@ -148,11 +148,17 @@ TEST_F(PageCommandsEngineTest, PrintingIntoAPdfFileKeepsThePageText) {
 TEST_F(PageCommandsEngineTest, PrintPreviewShowsTheEnginesPdfInAWindow) {
   pages_["/print"] = "<html><body><p>Preview of the pears</p></body></html>";
   ASSERT_TRUE(LoadAndWait(Url("/print")));
-  int downloads = 0;
-  SetDownloadChooser([&](const std::string&) {
-    ++downloads;
-    return std::string();
-  });
+  struct CountingDownloads final : DownloadEvents {
+    int offered = 0;
+    std::string DownloadDestination(EngineDownload&, const std::string&) override {
+      ++offered;
+      return "";
+    }
+    void DownloadProgress(EngineDownload&, uint64_t, uint64_t) override {}
+    void DownloadFinished(EngineDownload&) override {}
+    void DownloadFailed(EngineDownload&, const std::string&, bool) override {}
+  } downloads;
+  engine_.SetDownloadEvents(&downloads);
   browser_->PrintPreview(engine_);
   ASSERT_TRUE(Pump([&] { return browser_->PrintPreviewIfAny() != nullptr; }, 60000));
   PrintPreviewWindow& preview = *browser_->PrintPreviewIfAny();
@@ -161,10 +167,10 @@ TEST_F(PageCommandsEngineTest, PrintPreviewShowsTheEnginesPdfInAWindow) {
   TWebBrowser& viewer = preview.Viewer();
   EXPECT_TRUE(Pump([&] { return viewer.HasDocument() && viewer.ReadyState() == 4; }, 30000));
   EXPECT_NE(viewer.LocationURL().find("preview.pdf"), std::string::npos) << viewer.LocationURL();
-  EXPECT_EQ(downloads, 0) << "the PDF is shown, not offered for download";
+  EXPECT_EQ(downloads.offered, 0) << "the PDF is shown, not offered for download";
   // The engine's own PDF viewer shows the pages.
   EXPECT_NE(viewer.BodyHtml().find("pdf"), std::string::npos);
-  SetDownloadChooser(nullptr);
+  engine_.SetDownloadEvents(nullptr);
 }
 
 TEST_F(PageCommandsEngineTest, SaveAsWritesAWebArchiveThatReopensAndTheHtmlAsServed) {

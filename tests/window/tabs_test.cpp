@@ -87,6 +87,7 @@ TEST_F(TabsTest, AHalfMadeTabIsTakenAwaySilently) {
     std::unique_ptr<BrowserBackend> NewBackend() override { throw std::runtime_error("no engine"); }
     std::string Version() const override { return ""; }
     void ClearCache() override {}
+    void SetDownloadEvents(DownloadEvents*) override {}
   } no_engine;
   services_.engine = &no_engine;
   EXPECT_EQ(Main().OpenTab("http://x.test/", "Blank Page"), nullptr);

@@ -229,32 +229,61 @@ TEST_F(WebKitBackendTest, FindSearchesAndHighlightsInThePage) {
   browser_->Backend().FindFinish();
 }
 
-TEST_F(WebKitBackendTest, AFileAPageOffersIsSavedOnlyWhereTheUserSays) {
-  std::vector<std::string> suggested;
+// Records what the engine tells about downloads; answers `answer` for the
+// destination.
+struct RecordingDownloads final : DownloadEvents {
   std::string answer;
-  SetDownloadChooser([&](const std::string& name) {
+  std::vector<std::string> suggested;
+  std::vector<std::string> ends;
+  std::string uri;
+  uint64_t received = 0, total = 0;
+  std::string DownloadDestination(EngineDownload& download, const std::string& name) override {
     suggested.push_back(name);
+    uri = download.Uri();
     return answer;
-  });
+  }
+  void DownloadProgress(EngineDownload&, uint64_t r, uint64_t t) override {
+    received = r;
+    total = t;
+  }
+  void DownloadFinished(EngineDownload&) override { ends.push_back("finished"); }
+  void DownloadFailed(EngineDownload&, const std::string&, bool cancelled) override {
+    ends.push_back(cancelled ? "cancelled" : "failed");
+  }
+};
+
+TEST_F(WebKitBackendTest, AFileAPageOffersIsSavedOnlyWhereTheProgramSays) {
+  RecordingDownloads downloads;
+  WebKitEngine engine;
+  engine.SetDownloadEvents(&downloads);
   const std::string path = root_ + "/saved report.txt";
   struct Case {
     std::string answer;
-    bool saved;
-  } cases[] = {{"", false}, {path, true}};
+    std::vector<std::string> ends;
+  } cases[] = {{"", {}}, {path, {"finished"}}, {root_ + "/no/such/folder/x", {"failed"}}};
   for (const auto& c : cases) {
-    answer = c.answer;
-    suggested.clear();
+    SCOPED_TRACE(c.answer);
+    downloads = RecordingDownloads();
+    downloads.answer = c.answer;
     browser_->Navigate(server_.DownloadUrl());
-    ASSERT_TRUE(Pump([&] { return !suggested.empty(); }, 30000));
-    EXPECT_EQ(suggested[0], "report.txt");
-    if (c.saved) {
-      EXPECT_TRUE(Pump([&] { return ReadFile(path) == "downloaded bytes"; }, 30000));
-    } else {
+    ASSERT_TRUE(Pump([&] { return !downloads.suggested.empty(); }, 30000));
+    EXPECT_EQ(downloads.suggested[0], "report.txt");
+    EXPECT_EQ(downloads.uri, server_.DownloadUrl());
+    if (c.ends.empty()) {
       Pump([] { return false; }, 500);
       EXPECT_FALSE(std::filesystem::exists(path));
+      EXPECT_TRUE(downloads.ends.empty()) << "nothing more is told of a refused file";
+      continue;
+    }
+    ASSERT_TRUE(Pump([&] { return !downloads.ends.empty(); }, 30000));
+    EXPECT_EQ(downloads.ends, c.ends);
+    if (c.ends[0] == "finished") {
+      EXPECT_EQ(ReadFile(path), "downloaded bytes");
+      EXPECT_EQ(downloads.received, 16u);
+      EXPECT_EQ(downloads.total, 16u);
     }
   }
-  SetDownloadChooser(nullptr);
+  engine.SetDownloadEvents(nullptr);
 }
 
 // A server whose certificate nobody vouches for.
