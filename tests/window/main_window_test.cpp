@@ -57,10 +57,11 @@ TEST_F(MainWindowTest, WindowsAreCreatedInTheStartUpOrder) {
   std::vector<std::string> names;
   for (Gtk::Window* w : app_->Windows()) names.push_back(w->get_name());
   const std::vector<std::string> expected = {
-      "TMainForm", "Tffavorit",   "Tfaddfav",        "Tfabout",  "Tftransparent",
-      "Tfrss",     "Tfmanage",    "Tfslide",         "Tfgoogle", "Tfinfo1",
-      "Tfslike",   "Tfdesigner",  "Tfeditfavorites", "Tfhint",   "Tfoptions",
-      "Tfred",     "Tfaddstring", "Tfjezik",         "Tfdl",     "Tfhomepage"};
+      "TMainForm",  "Tffavorit",   "Tfaddfav",        "Tfabout",  "Tftransparent",
+      "Tfrss",      "Tfmanage",    "Tfslide",         "Tfgoogle", "Tfinfo1",
+      "Tfslike",    "Tfdesigner",  "Tfeditfavorites", "Tfhint",   "Tfoptions",
+      "Tfred",      "Tfaddstring", "Tfjezik",         "Tfdl",     "Tfhomepage",
+      "Tfdownloads"};
   EXPECT_EQ(names, expected);
   // Hidden, all but the floating bar, which shows in floating mode, the
   // mode of a first run.
