@@ -21,6 +21,8 @@ void Glyph(Gtk::Button& button, const char* icon, const char* tooltip, int width
   button.set_image_from_icon_name(icon, Gtk::ICON_SIZE_SMALL_TOOLBAR);
   button.set_relief(Gtk::RELIEF_NONE);
   button.set_tooltip_text(tooltip);
+  // A screen reader names the button by what its tooltip says.
+  button.get_accessible()->set_name(tooltip);
   button.set_size_request(width, -1);
   button.set_can_focus(false);
   button.set_focus_on_click(false);

@@ -103,7 +103,8 @@ GaugeModifiers ModifiersOf(guint state) {
 }  // namespace
 
 // What assistive technologies see: a text field whose text, caret and
-// selection they can read and set (AtkText), as with any other entry.
+// selection they can read and set (AtkText) and whose text they can edit
+// as the user does (AtkEditableText), as with any other entry.
 extern "C" {
 struct OrvGaugeAccessible {
   GtkWidgetAccessible parent;
@@ -121,11 +122,14 @@ TGaugeEdit* EditOf(gpointer accessible) {
 }
 
 void AccessibleTextInit(AtkTextIface* iface);
+void AccessibleEditableTextInit(AtkEditableTextIface* iface);
 
 }  // namespace
 
 G_DEFINE_TYPE_WITH_CODE(OrvGaugeAccessible, orv_gauge_accessible, GTK_TYPE_WIDGET_ACCESSIBLE,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, AccessibleTextInit))
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TEXT, AccessibleTextInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT,
+                                                  AccessibleEditableTextInit))
 
 static void orv_gauge_accessible_init(OrvGaugeAccessible*) {}
 
@@ -202,6 +206,60 @@ void AccessibleTextInit(AtkTextIface* iface) {
     if (edit == nullptr || n != 0) return FALSE;
     edit->Model().ClearSelection();
     return TRUE;
+  };
+}
+
+// The field as it takes an edit: null when it is gone or read-only.
+TGaugeEdit* EditableOf(gpointer accessible) {
+  TGaugeEdit* edit = EditOf(accessible);
+  return edit != nullptr && edit->get_editable() ? edit : nullptr;
+}
+
+// Each edit counts as the user's own, as typing does.
+void AccessibleEditableTextInit(AtkEditableTextIface* iface) {
+  iface->set_text_contents = [](AtkEditableText* text, const gchar* contents) {
+    TGaugeEdit* edit = EditableOf(text);
+    if (edit == nullptr) return;
+    edit->Model().SelectAll();
+    edit->Model().PasteText(contents != nullptr ? contents : "");
+    edit->signal_edited().emit();
+  };
+  iface->insert_text = [](AtkEditableText* text, const gchar* string, gint length, gint* position) {
+    TGaugeEdit* edit = EditableOf(text);
+    if (edit == nullptr || string == nullptr || position == nullptr) return;
+    const std::string inserted = length < 0 ? std::string(string) : std::string(string, length);
+    if (!g_utf8_validate(inserted.data(), static_cast<gssize>(inserted.size()), nullptr)) return;
+    edit->Model().SetCaret(*position);
+    edit->Model().PasteText(inserted);
+    *position = edit->Model().Caret();
+    edit->signal_edited().emit();
+  };
+  iface->delete_text = [](AtkEditableText* text, gint start, gint end) {
+    TGaugeEdit* edit = EditableOf(text);
+    if (edit == nullptr || start >= end) return;
+    edit->Model().SelectRegion(start, end);
+    edit->Model().DeleteSelection();
+    edit->signal_edited().emit();
+  };
+  iface->copy_text = [](AtkEditableText* text, gint start, gint end) {
+    TGaugeEdit* edit = EditOf(text);
+    if (edit == nullptr) return;
+    edit->Model().SelectRegion(start, end);
+    edit->Model().Copy();
+  };
+  iface->cut_text = [](AtkEditableText* text, gint start, gint end) {
+    TGaugeEdit* edit = EditableOf(text);
+    if (edit == nullptr) return;
+    edit->Model().SelectRegion(start, end);
+    edit->Model().Cut();
+    edit->signal_edited().emit();
+  };
+  iface->paste_text = [](AtkEditableText* text, gint position) {
+    TGaugeEdit* edit = EditableOf(text);
+    if (edit == nullptr) return;
+    edit->Model().SetCaret(position);
+    edit->Model().Paste();
+    edit->signal_edited().emit();
   };
 }
 

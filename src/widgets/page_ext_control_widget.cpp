@@ -1,10 +1,13 @@
 #include "widgets/page_ext_control_widget.h"
 
+#include <gtk/gtk-a11y.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/text.h"
+#include "platform/glib_ptr.h"
 
 namespace orv {
 
@@ -137,12 +140,286 @@ void TPageExtControl::Strip::get_preferred_width_for_height_vfunc(int height, in
   }
 }
 
+// What a screen reader sees ----------------------------------------------------
+//
+// The strip is a page tab list. Each shown tab is a page tab named by its
+// caption, the active one selected, with one action that switches to it.
+// The children are made as they are asked for and hold only their position
+// among the shown tabs; what they say is read from the strip each time.
+
+extern "C" {
+struct OrvTabListAccessible {
+  GtkWidgetAccessible parent;
+  GPtrArray* tabs;
+};
+struct OrvTabListAccessibleClass {
+  GtkWidgetAccessibleClass parent_class;
+};
+struct OrvTabAccessible {
+  AtkObject parent;
+  int position;
+};
+struct OrvTabAccessibleClass {
+  AtkObjectClass parent_class;
+};
+}
+
+namespace {
+
+TPageExtControl* ControlOf(gpointer list_accessible) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(list_accessible));
+  return widget != nullptr
+             ? static_cast<TPageExtControl*>(g_object_get_data(G_OBJECT(widget), "orv-tab-control"))
+             : nullptr;
+}
+
+void TabActionInit(AtkActionIface* iface);
+void TabComponentInit(AtkComponentIface* iface);
+void TabListSelectionInit(AtkSelectionIface* iface);
+
+}  // namespace
+
+G_DEFINE_TYPE_WITH_CODE(OrvTabAccessible, orv_tab_accessible, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, TabActionInit)
+                            G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, TabComponentInit))
+
+G_DEFINE_TYPE_WITH_CODE(OrvTabListAccessible, orv_tab_list_accessible, GTK_TYPE_WIDGET_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, TabListSelectionInit))
+
+namespace {
+
+// The strip and the page index behind a tab's accessible; null when the
+// strip is gone or the tab is no longer shown.
+TPageExtControl* TabOf(gpointer tab_accessible, int* page) {
+  AtkObject* list = atk_object_get_parent(ATK_OBJECT(tab_accessible));
+  TPageExtControl* control = list != nullptr ? ControlOf(list) : nullptr;
+  if (control == nullptr) return nullptr;
+  const std::vector<int> shown = control->ShownPages();
+  const int position = reinterpret_cast<OrvTabAccessible*>(tab_accessible)->position;
+  if (position < 0 || position >= static_cast<int>(shown.size())) return nullptr;
+  *page = shown[position];
+  return control;
+}
+
+// Keeps one child per shown tab.
+void SyncTabs(OrvTabListAccessible* list, int count) {
+  while (static_cast<int>(list->tabs->len) > count) {
+    g_ptr_array_remove_index(list->tabs, list->tabs->len - 1);
+  }
+  while (static_cast<int>(list->tabs->len) < count) {
+    auto* tab =
+        static_cast<OrvTabAccessible*>(g_object_new(orv_tab_accessible_get_type(), nullptr));
+    tab->position = static_cast<int>(list->tabs->len);
+    atk_object_set_parent(ATK_OBJECT(tab), ATK_OBJECT(list));
+    ATK_OBJECT(tab)->role = ATK_ROLE_PAGE_TAB;
+    g_ptr_array_add(list->tabs, tab);
+  }
+}
+
+int ShownCount(gpointer list) {
+  TPageExtControl* control = ControlOf(list);
+  return control != nullptr ? static_cast<int>(control->ShownPages().size()) : 0;
+}
+
+AtkObject* RefTab(gpointer list_accessible, int position) {
+  auto* list = reinterpret_cast<OrvTabListAccessible*>(list_accessible);
+  const int count = ShownCount(list_accessible);
+  SyncTabs(list, count);
+  if (position < 0 || position >= count) return nullptr;
+  return ATK_OBJECT(g_object_ref(g_ptr_array_index(list->tabs, position)));
+}
+
+// The position of the active page among the shown tabs, or -1.
+int SelectedPosition(gpointer list_accessible) {
+  TPageExtControl* control = ControlOf(list_accessible);
+  if (control == nullptr) return -1;
+  const std::vector<int> shown = control->ShownPages();
+  const auto it = std::find(shown.begin(), shown.end(), control->ActivePageIndex());
+  return it == shown.end() ? -1 : static_cast<int>(it - shown.begin());
+}
+
+void TabActionInit(AtkActionIface* iface) {
+  iface->get_n_actions = [](AtkAction*) -> gint { return 1; };
+  iface->get_name = [](AtkAction*, gint i) -> const gchar* { return i == 0 ? "switch" : nullptr; };
+  iface->get_description = [](AtkAction*, gint i) -> const gchar* {
+    return i == 0 ? "Shows this tab's page" : nullptr;
+  };
+  iface->do_action = [](AtkAction* action, gint i) -> gboolean {
+    int page = -1;
+    TPageExtControl* control = i == 0 ? TabOf(action, &page) : nullptr;
+    if (control == nullptr) return FALSE;
+    // Run from the main loop, as a click is: the screen reader's call must
+    // not wait on what the switch sets off.
+    AtkObject* list = atk_object_get_parent(ATK_OBJECT(action));
+    GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(list));
+    struct Switch {
+      GObjectPtr<GtkWidget> strip;
+      int page;
+    };
+    auto* job = new Switch{GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref(widget))), page};
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* s = static_cast<Switch*>(data);
+          if (auto* c = static_cast<TPageExtControl*>(
+                  g_object_get_data(G_OBJECT(s->strip.get()), "orv-tab-control"))) {
+            if (s->page < c->PageCount()) c->ChoosePage(s->page);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<Switch*>(data); });
+    return TRUE;
+  };
+}
+
+void TabComponentInit(AtkComponentIface* iface) {
+  iface->get_extents = [](AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                          AtkCoordType type) {
+    *x = *y = *width = *height = 0;
+    int page = -1;
+    TPageExtControl* control = TabOf(component, &page);
+    if (control == nullptr) return;
+    AtkObject* list = atk_object_get_parent(ATK_OBJECT(component));
+    gint sx = 0, sy = 0, sw = 0, sh = 0;
+    atk_component_get_extents(ATK_COMPONENT(list), &sx, &sy, &sw, &sh, type);
+    const TRect r = control->TabRect(page);
+    *x = sx + r.left;
+    *y = sy + r.top;
+    *width = r.Width();
+    *height = r.Height();
+  };
+}
+
+void TabListSelectionInit(AtkSelectionIface* iface) {
+  iface->get_selection_count = [](AtkSelection* s) -> gint {
+    return SelectedPosition(s) >= 0 ? 1 : 0;
+  };
+  iface->ref_selection = [](AtkSelection* s, gint i) -> AtkObject* {
+    const int selected = SelectedPosition(s);
+    return i == 0 && selected >= 0 ? RefTab(s, selected) : nullptr;
+  };
+  iface->is_child_selected = [](AtkSelection* s, gint i) -> gboolean {
+    return i >= 0 && i == SelectedPosition(s);
+  };
+  iface->add_selection = [](AtkSelection* s, gint i) -> gboolean {
+    TPageExtControl* control = ControlOf(s);
+    if (control == nullptr) return FALSE;
+    const std::vector<int> shown = control->ShownPages();
+    if (i < 0 || i >= static_cast<int>(shown.size())) return FALSE;
+    return control->ChoosePage(shown[i]);
+  };
+}
+
+}  // namespace
+
+static void orv_tab_accessible_init(OrvTabAccessible* tab) { tab->position = -1; }
+
+static void orv_tab_accessible_class_init(OrvTabAccessibleClass* klass) {
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_name = [](AtkObject* object) -> const gchar* {
+    int page = -1;
+    TPageExtControl* control = TabOf(object, &page);
+    if (control == nullptr) return nullptr;
+    // Kept on the object so the answer outlives the call.
+    const std::string name = TrimBlanks(control->Pages(page)->Caption());
+    g_object_set_data_full(G_OBJECT(object), "orv-name", g_strdup(name.c_str()), g_free);
+    return static_cast<const gchar*>(g_object_get_data(G_OBJECT(object), "orv-name"));
+  };
+  atk->get_index_in_parent = [](AtkObject* object) -> gint {
+    return reinterpret_cast<OrvTabAccessible*>(object)->position;
+  };
+  atk->ref_state_set = [](AtkObject* object) -> AtkStateSet* {
+    AtkStateSet* states = ATK_OBJECT_CLASS(orv_tab_accessible_parent_class)->ref_state_set(object);
+    int page = -1;
+    TPageExtControl* control = TabOf(object, &page);
+    if (control == nullptr) {
+      atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+      return states;
+    }
+    for (AtkStateType s : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_VISIBLE,
+                           ATK_STATE_SHOWING, ATK_STATE_SELECTABLE}) {
+      atk_state_set_add_state(states, s);
+    }
+    if (page == control->ActivePageIndex()) atk_state_set_add_state(states, ATK_STATE_SELECTED);
+    return states;
+  };
+}
+
+static void orv_tab_list_accessible_init(OrvTabListAccessible* list) {
+  list->tabs = g_ptr_array_new_with_free_func(g_object_unref);
+}
+
+static void orv_tab_list_accessible_class_init(OrvTabListAccessibleClass* klass) {
+  G_OBJECT_CLASS(klass)->finalize = [](GObject* object) {
+    g_ptr_array_unref(reinterpret_cast<OrvTabListAccessible*>(object)->tabs);
+    G_OBJECT_CLASS(orv_tab_list_accessible_parent_class)->finalize(object);
+  };
+  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+  atk->initialize = [](AtkObject* object, gpointer data) {
+    ATK_OBJECT_CLASS(orv_tab_list_accessible_parent_class)->initialize(object, data);
+    object->role = ATK_ROLE_PAGE_TAB_LIST;
+  };
+  atk->get_n_children = [](AtkObject* object) -> gint { return ShownCount(object); };
+  atk->ref_child = [](AtkObject* object, gint i) -> AtkObject* { return RefTab(object, i); };
+}
+
 // TPageExtControl ------------------------------------------------------------
+
+TPageExtControl::Strip::Strip(TPageExtControl& owner)
+    : Glib::ObjectBase("OrvTabStrip"), owner_(owner) {
+  g_object_set_data(G_OBJECT(gobj()), "orv-tab-control", &owner);
+  // Its own accessible, on its own class (the name above gives it one).
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_GET_CLASS(gobj()),
+                                       orv_tab_list_accessible_get_type());
+}
+
+std::vector<int> TPageExtControl::ShownPages() const {
+  std::vector<int> shown;
+  for (int i = 0; i < PageCount(); ++i) {
+    if (pages_[i]->tab_visible_) shown.push_back(i);
+  }
+  return shown;
+}
+
+void TPageExtControl::AccessibleChanged() {
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(strip_.gobj()));
+  auto* list = reinterpret_cast<OrvTabListAccessible*>(accessible);
+  if (!G_TYPE_CHECK_INSTANCE_TYPE(accessible, orv_tab_list_accessible_get_type())) return;
+  const int before = static_cast<int>(list->tabs->len);
+  const int count = static_cast<int>(ShownPages().size());
+  SyncTabs(list, count);
+  for (int i = count; i < before; ++i) {
+    g_signal_emit_by_name(accessible, "children-changed::remove", i, nullptr);
+  }
+  for (int i = before; i < count; ++i) {
+    g_signal_emit_by_name(accessible, "children-changed::add", i, g_ptr_array_index(list->tabs, i));
+  }
+  const int selected = SelectedPosition(accessible);
+  if (selected != accessible_selected_) {
+    accessible_selected_ = selected;
+    for (guint i = 0; i < list->tabs->len; ++i) {
+      atk_object_notify_state_change(ATK_OBJECT(g_ptr_array_index(list->tabs, i)),
+                                     ATK_STATE_SELECTED, static_cast<int>(i) == selected);
+    }
+    g_signal_emit_by_name(accessible, "selection-changed");
+  }
+  // Each name that changed since it was last told.
+  const std::vector<int> shown = ShownPages();
+  for (guint i = 0; i < list->tabs->len; ++i) {
+    GObject* tab = G_OBJECT(g_ptr_array_index(list->tabs, i));
+    const std::string name = TrimBlanks(pages_[shown[i]]->caption_);
+    const auto* told = static_cast<const char*>(g_object_get_data(tab, "orv-told-name"));
+    if (told != nullptr && name == told) continue;
+    g_object_set_data_full(tab, "orv-told-name", g_strdup(name.c_str()), g_free);
+    if (told != nullptr) g_object_notify(tab, "accessible-name");
+  }
+}
 
 TPageExtControl::TPageExtControl()
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), strip_(*this), area_(Gtk::ORIENTATION_VERTICAL) {
   set_name("TPageExtControl");
   strip_.set_can_focus(true);
+  strip_.get_accessible()->set_name("Tabs");
   strip_.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK |
                     Gdk::LEAVE_NOTIFY_MASK | Gdk::SCROLL_MASK);
   strip_.signal_scroll_event().connect(sigc::mem_fun(*this, &TPageExtControl::StripScroll));
@@ -361,6 +638,7 @@ void TPageExtControl::ArrangeChildren() {
 }
 
 void TPageExtControl::Changed() {
+  AccessibleChanged();
   layout_valid_ = false;
   strip_.queue_resize();
   strip_.queue_draw();

@@ -132,6 +132,14 @@ class TPageExtControl : public Gtk::Box {
   // A right-button press on the strip; the owner shows its tab menu.
   std::function<void(GdkEventButton* event)> OnContextPopup;
 
+  // Selects the page as the user does, asking OnChanging first; answers
+  // whether it is the active page afterwards. A screen reader's "switch"
+  // on a tab comes here.
+  bool ChoosePage(int index) { return Activate(index, true); }
+  // The pages whose tabs are shown, in strip order: what a screen reader
+  // lists as the strip's tabs.
+  std::vector<int> ShownPages() const;
+
   // Geometry in the coordinates of the tab strip area (TabStrip()).
   TRect TabRect(int index);
   TRect CloseArea(int index);
@@ -173,7 +181,8 @@ class TPageExtControl : public Gtk::Box {
   // The strip asks for the size its rows of tabs need at the width it gets.
   class Strip : public Gtk::DrawingArea {
    public:
-    explicit Strip(TPageExtControl& owner) : owner_(owner) {}
+    explicit Strip(TPageExtControl& owner);
+    TPageExtControl& Owner() const { return owner_; }
 
    protected:
     Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -198,6 +207,10 @@ class TPageExtControl : public Gtk::Box {
   // the active page is `index` afterwards.
   bool Activate(int index, bool ask);
   void ShowActivePage();
+  // Tells a screen reader that the tabs, their names or the selection
+  // changed.
+  void AccessibleChanged();
+  int accessible_selected_ = -1;
   void ArrangeChildren();
   void Changed();
 

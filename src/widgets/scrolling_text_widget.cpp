@@ -15,6 +15,9 @@ void SetColor(const Cairo::RefPtr<Cairo::Context>& cr, RgbColor c) {
 
 TALScrollingText::TALScrollingText() {
   set_name("TALScrollingText");
+  AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  atk_object_set_role(accessible, ATK_ROLE_LABEL);
+  atk_object_set_name(accessible, text_.c_str());
   // The ticker strip it fills is 16 pixels high; the widget asks no more.
   set_size_request(50, 16);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
@@ -28,6 +31,8 @@ TALScrollingText::~TALScrollingText() { timer_.disconnect(); }
 
 void TALScrollingText::SetText(const std::string& text) {
   text_ = text;
+  // A screen reader reads the ticker as a label of its whole line.
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(gobj())), text_.c_str());
   Rebuild();
 }
 

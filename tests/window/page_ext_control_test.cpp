@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "widgets/page_ext_control_widget.h"
 #include "window_fixture.h"
@@ -424,6 +425,63 @@ TEST_F(PageExtControlTest, PaintsGradientTabsAndThePictureOnlyWithoutTabs) {
   Settle();
   EXPECT_EQ(PixelOf(control_, 300, 150), Rgb(255, 0, 0));
   EXPECT_EQ(PixelOf(control_, 2, 2), Rgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// What a screen reader sees: a page tab list of the shown tabs, named by
+// their captions, the active one selected, and an action that switches.
+TEST_F(PageExtControlTest, AScreenReaderSeesThePageTabListAndSwitchesTabs) {
+  AddPages(3);
+  pages_[1]->SetTabVisible(false);
+  AtkObject* list = gtk_widget_get_accessible(GTK_WIDGET(control_.TabStrip().gobj()));
+  EXPECT_EQ(atk_object_get_role(list), ATK_ROLE_PAGE_TAB_LIST);
+  EXPECT_STREQ(atk_object_get_name(list), "Tabs");
+  ASSERT_EQ(atk_object_get_n_accessible_children(list), 2) << "a hidden tab is not listed";
+  const auto tab = [&](int i) {
+    return GObjectPtr<AtkObject>(atk_object_ref_accessible_child(list, i));
+  };
+  const auto selected = [&](int i) {
+    const GObjectPtr<AtkStateSet> states(atk_object_ref_state_set(tab(i).get()));
+    return atk_state_set_contains_state(states.get(), ATK_STATE_SELECTED) != FALSE;
+  };
+  EXPECT_EQ(atk_object_get_role(tab(1).get()), ATK_ROLE_PAGE_TAB);
+  EXPECT_STREQ(atk_object_get_name(tab(0).get()), "Page 0") << "without the close button's blanks";
+  EXPECT_STREQ(atk_object_get_name(tab(1).get()), "Page 2");
+  EXPECT_TRUE(selected(0));
+  EXPECT_FALSE(selected(1));
+  EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(list)), 1);
+
+  // The action runs from the main loop, as the user's click does.
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(tab(1).get()), 0));
+  EXPECT_TRUE(WaitUntil([&] { return control_.ActivePageIndex() == 2; }, 3000));
+  EXPECT_EQ(log_, (std::vector<std::string>{"changing", "change 2"}));
+  EXPECT_TRUE(selected(1));
+  EXPECT_FALSE(selected(0));
+
+  pages_[2]->SetCaption("Renamed");
+  EXPECT_STREQ(atk_object_get_name(tab(1).get()), "Renamed");
+  control_.RemovePage(*pages_[0]);
+  EXPECT_EQ(atk_object_get_n_accessible_children(list), 1);
+}
+
+// The strip takes the keyboard; the arrows then move between its tabs.
+TEST_F(PageExtControlTest, ArrowsMoveBetweenTabsWhileTheStripHasTheKeyboard) {
+  AddPages(3);
+  window_.present();
+  control_.TabStrip().grab_focus();
+  ASSERT_TRUE(WaitUntil([&] { return control_.TabStrip().has_focus(); }, 3000));
+  PressKey(window_, GDK_KEY_Right);
+  PressKey(window_, GDK_KEY_Right);
+  EXPECT_EQ(control_.ActivePageIndex(), 2);
+  PressKey(window_, GDK_KEY_Right);
+  EXPECT_EQ(control_.ActivePageIndex(), 2) << "the arrows stop at the last tab";
+  PressKey(window_, GDK_KEY_Left);
+  EXPECT_EQ(control_.ActivePageIndex(), 1);
 }
 
 }  // namespace
