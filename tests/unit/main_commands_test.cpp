@@ -57,6 +57,7 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"RSSReader1", Q, "", "RSS Reader", "RSS Reader", "F9", false},
       {"AddRSS2", Q, "", "Add RSS", "Add RSS", "F8", false},
       {"ScrollingRSS1", Q, "", "Scrolling RSS", "Scrolling RSS", "", false},
+      {"Downloads1", Q, "", "Downloads", "", "Ctrl+J", false},
       {"ReadMail1", Q, "", "Read Mail", "Read Mail", "", false},
       {"MailLinkToThisPage2", Q, "", "Mail Link To This Page", "Mail Link To This Page", "Ctrl+I",
        false},
