@@ -25,6 +25,10 @@ void PutText(std::string& out, const std::string& text) {
   out += text;
 }
 
+// The smallest record: sub-item count, image index and caption length.
+constexpr size_t kMinRecordBytes = 2 + 4 + 2;
+constexpr size_t kMinTextBytes = 2;
+
 // Every read checks what is left, so a count in a hostile file can never
 // make us read past its end or reserve more than it could hold.
 class Reader {
@@ -64,15 +68,25 @@ class Reader {
     return true;
   }
 
+  // One whole record, or false when the bytes end inside it (`entry` is then
+  // partly filled and must not be used).
+  bool Record(ListEntry& entry) {
+    uint16_t sub_count = 0;
+    if (!U16(sub_count) || !I32(entry.image_index) || !Text(entry.caption)) return false;
+    entry.sub_items.reserve(std::min<size_t>(sub_count, Left() / kMinTextBytes));
+    for (uint16_t s = 0; s < sub_count; ++s) {
+      std::string text;
+      if (!Text(text)) return false;
+      entry.sub_items.push_back(std::move(text));
+    }
+    return true;
+  }
+
  private:
   uint32_t Byte(size_t i) const { return static_cast<unsigned char>(bytes_[pos_ + i]); }
   std::string_view bytes_;
   size_t pos_;
 };
-
-// The smallest record: sub-item count, image index and caption length.
-constexpr size_t kMinRecordBytes = 2 + 4 + 2;
-constexpr size_t kMinTextBytes = 2;
 
 // The start of a caption for a message, not cut inside a UTF-8 sequence.
 std::string Excerpt(const std::string& text, size_t max_bytes) {
@@ -139,22 +153,23 @@ ListFileRead ParseListFile(std::string_view bytes) {
   result.entries.reserve(std::min<size_t>(count, in.Left() / kMinRecordBytes));
   for (uint16_t i = 0; i < count; ++i) {
     ListEntry entry;
-    uint16_t sub_count = 0;
-    bool complete = in.U16(sub_count) && in.I32(entry.image_index) && in.Text(entry.caption);
-    if (complete) {
-      entry.sub_items.reserve(std::min<size_t>(sub_count, in.Left() / kMinTextBytes));
-      for (uint16_t s = 0; complete && s < sub_count; ++s) {
-        std::string text;
-        complete = in.Text(text);
-        if (complete) entry.sub_items.push_back(std::move(text));
-      }
-    }
-    if (!complete) {
+    if (!in.Record(entry)) {
       // A half-read entry would show made-up values; the complete ones stay.
       result.status = ListFileStatus::kTruncated;
       return result;
     }
     result.entries.push_back(std::move(entry));
+  }
+  if (in.Left() == 0) return result;
+  // More follows than the count announced: a writer that stored only the low
+  // 16 bits of a larger count, or damage. What follows may be the user's
+  // entries, so every whole record is read on, and the file is reported
+  // damaged so that it is kept before it is next written.
+  result.status = ListFileStatus::kOverrun;
+  ListEntry entry;
+  while (in.Left() > 0 && in.Record(entry)) {
+    result.entries.push_back(std::move(entry));
+    entry = ListEntry();
   }
   return result;
 }
@@ -167,6 +182,7 @@ std::string ListFileMessage(ListFileStatus status, const std::string& file_name)
       return "File \"" + file_name + "\" does not exist!";
     case ListFileStatus::kNotListFile:
     case ListFileStatus::kTruncated:
+    case ListFileStatus::kOverrun:
       return "\"" + file_name + "\" is not a ListView file!";
     case ListFileStatus::kUnreadable:
       return "File \"" + file_name + "\" cannot be read!";

@@ -47,19 +47,23 @@ enum class ListFileStatus {
   kMissing,      // no file at the path
   kNotListFile,  // wrong signature, shorter than the signature, or too large
   kTruncated,    // the file ends inside the entries: the complete ones were read
+  kOverrun,      // bytes follow the announced entries: a count that wrapped past
+                 // 65535 or a damaged file; the whole records among them were read
   kUnreadable,   // the file exists but cannot be read
 };
 
 struct ListFileRead {
   ListFileStatus status = ListFileStatus::kLoaded;
-  // For kLoaded and kTruncated: the entries read, in file order.
+  // For kLoaded, kTruncated and kOverrun: the entries read, in file order.
   ListEntries entries;
 };
 
 // Reads a list from the file's bytes. Never fails and never allocates more
 // than a small multiple of bytes.size(): counts are checked against the
-// bytes actually left. Texts are cut at their first NUL; a text that is not
-// UTF-8 (a file from the Windows build) is read as Windows-1252.
+// bytes actually left. Bytes after the announced entries make the file
+// damaged, and the complete records among them are read as well. Texts are
+// cut at their first NUL; a text that is not UTF-8 (a file from the Windows
+// build) is read as Windows-1252.
 ListFileRead ParseListFile(std::string_view bytes);
 
 // The message the user is shown for a failed read of `file_name`, or empty

@@ -29,7 +29,8 @@ ListFileStatus LoadListViewToFile(ListEntries& list, const std::string& path, Di
     status = !ec && size > kMaxListFileBytes ? ListFileStatus::kNotListFile
                                              : ListFileStatus::kUnreadable;
   }
-  if (status == ListFileStatus::kLoaded || status == ListFileStatus::kTruncated) {
+  if (status == ListFileStatus::kLoaded || status == ListFileStatus::kTruncated ||
+      status == ListFileStatus::kOverrun) {
     list = std::move(read.entries);
   }
   if (status != ListFileStatus::kLoaded && status != ListFileStatus::kMissing) MarkDamaged(path);

@@ -131,6 +131,42 @@ TEST(ListFileTest, EveryTruncationKeepsTheCompleteEntriesAndReports) {
             "\"2favlist.ovf\" is not a ListView file!");
 }
 
+TEST(ListFileTest, RecordsPastTheCountAreReadAndTheFileReportedDamaged) {
+  // A writer that kept only the low 16 bits of 65537 stored the count 1.
+  ListEntries wrapped;
+  for (int i = 0; i < 65537; ++i) wrapped.push_back(Fav("n" + std::to_string(i), "u"));
+  std::string bytes = SerializeListFile({wrapped[0]});
+  for (size_t i = 1; i < wrapped.size(); ++i) bytes += SerializeListFile({wrapped[i]}).substr(5);
+  ListFileRead r = ParseListFile(bytes);
+  EXPECT_EQ(r.status, ListFileStatus::kOverrun);
+  EXPECT_EQ(r.entries, wrapped);
+  EXPECT_EQ(ListFileMessage(ListFileStatus::kOverrun, "2favlist.ovf"),
+            "\"2favlist.ovf\" is not a ListView file!");
+  // What was read cannot be written back as it is: the writer refuses
+  // rather than storing a count it cannot hold.
+  EXPECT_THROW(SerializeListFile(r.entries), ListFileLimitError);
+
+  // Trailing bytes: whole records are kept, a partial one and garbage are not.
+  const ListEntries two = {Fav("A", "a"), Fav("B", "b")};
+  const std::string whole = SerializeListFile(two);
+  const std::string extra = SerializeListFile({Fav("C", "c")}).substr(5);
+  struct Case {
+    std::string tail;
+    size_t entries;
+  };
+  const Case cases[] = {
+      {extra, 3}, {extra + extra, 4}, {extra.substr(0, 7), 2}, {extra + "\x01"s, 3}, {"\0"s, 2}};
+  for (const Case& c : cases) {
+    r = ParseListFile(whole + c.tail);
+    EXPECT_EQ(r.status, ListFileStatus::kOverrun) << Hex(c.tail);
+    ASSERT_EQ(r.entries.size(), c.entries) << Hex(c.tail);
+    EXPECT_TRUE(std::equal(two.begin(), two.end(), r.entries.begin())) << Hex(c.tail);
+    if (c.entries > 2) {
+      EXPECT_EQ(r.entries[2], Fav("C", "c"));
+    }
+  }
+}
+
 TEST(ListFileTest, HostileCountsAllocateNothingTheFileCannotHold) {
   // 65535 entries announced, each with 65535 sub-items, in a few bytes.
   const ListFileRead r = ParseListFile("LVF\xFF\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00"s);
