@@ -85,6 +85,12 @@ Tfrss::Tfrss(App& app, Services& services)
   SetEscapeRule(EscapeRule::kAlways);
 
   cbfeeds.set_size_request(220, -1);
+  // The selector drops down a list, not a menu: a menu holds a widget for
+  // every feed and builds them in time that grows with the square of their
+  // number (minutes for the largest list the file can hold).
+  auto list_look = Gtk::CssProvider::create();
+  list_look->load_from_data("* { -GtkComboBox-appears-as-list: true; }");
+  cbfeeds.get_style_context()->add_provider(list_look, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   top.pack_start(cbfeeds, Gtk::PACK_SHRINK);
   const std::pair<Gtk::Button*, const char*> labels[] = {{&SpeedButton4, "Download All"},
                                                          {&SpeedButton3, "Feeds"},
@@ -202,8 +208,12 @@ void Tfrss::FormActivate() {
 
 void Tfrss::FillSelector() {
   filling_ = true;
-  cbfeeds.remove_all();
-  for (const ListEntry& feed : app().fmanage().Entries()) cbfeeds.append(feed.caption);
+  // A model of its own, filled before the selector sees it, and set once.
+  GObjectPtr<GtkListStore> store(gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING));
+  for (const ListEntry& feed : app().fmanage().Entries()) {
+    gtk_list_store_insert_with_values(store.get(), nullptr, -1, 0, feed.caption.c_str(), -1);
+  }
+  gtk_combo_box_set_model(GTK_COMBO_BOX(cbfeeds.gobj()), GTK_TREE_MODEL(store.get()));
   filling_ = false;
 }
 

@@ -11,16 +11,20 @@
     before the program ran a line of its own aside) or a death by a signal
     we did not send;
   * hostile files: settings and list files no program should meet (binary
-    garbage, 50 MB, a count of four billion, a 10 MB line, CR/LF and NUL,
+    garbage, 50 MB, a count of four billion, a count wrapped past 65,535,
+    a 10 MB line, CR/LF and NUL,
     huge negative positions, a file where the data folder should be): the
     program starts, its window is on the screen, it says what it must and
     nothing else, closes with 0, and no original is lost without a copy;
   * a termination signal raised at each step of start-up (through the
-    program's ORV_TEST_SIGNAL_AT_STEP): exit 0 and Orvindel.cfg unchanged.
+    program's ORV_TEST_SIGNAL_AT_STEP): exit 0 and Orvindel.cfg unchanged;
+  * the reader over 65,535 feeds: the first feed asked for within a second
+    of F9, and a SIGTERM then closes the program within a second with its
+    settings written.
 
 Runs its own X server and session bus; stays in a temporary folder.
 
-usage: stress.py --browser build/orvindel [--runs 100] [--seed N] [--only kill|hostile|steps]
+usage: stress.py --browser build/orvindel [--runs 100] [--seed N] [--only kill|hostile|steps|reader]
 """
 
 import argparse
@@ -35,9 +39,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import (Browser, Failures, become_subreaper, browser_env, describe_status,  # noqa: E402
-                     exit_on_signals, start_session_bus, start_x_server_apart, stop_process, sweep,
-                     use_display, visible_windows, wait_for_window, window_geometry)
+from harness import (Browser, Failures, LocalServer, become_subreaper, browser_env,  # noqa: E402
+                     describe_status, exit_on_signals, focus_window, start_session_bus,
+                     start_x_server_apart, stop_process, sweep, use_display, visible_windows,
+                     wait_for_window, window_geometry, xdotool)
 
 SCREEN = (1280, 1024)
 EXIT_DEADLINE_S = 30
@@ -284,6 +289,18 @@ def lvf(count, records=b""):
     return b"LVF" + count.to_bytes(2, "little") + records
 
 
+def lvf_record(caption, url):
+    caption, url = caption.encode(), url.encode()
+    return (b"\x01\x00\x00\x00\x00\x00" + len(caption).to_bytes(2, "little") + caption
+            + len(url).to_bytes(2, "little") + url)
+
+
+def wrapped_list(entries):
+    """A list of `entries` records whose count kept only its low 16 bits."""
+    return lvf(entries & 0xFFFF, b"".join(lvf_record(f"n{i}", f"http://127.0.0.1:9/{i}")
+                                          for i in range(entries)))
+
+
 HOSTILE = [
     # (name, {file: bytes} in the Orvindel folder, expected message boxes)
     ("binary garbage Orvindel.cfg", {"Orvindel.cfg": bytes(range(256)) * 64}, 0),
@@ -296,6 +313,9 @@ HOSTILE = [
      {"Progset.cfg": b"[Velikost]\nSirina=-2147483648\nVisina=99999999999\nLevo=-2147483648\n"
                      b"Gor=-2147483647\nStatus=-7\n"}, 0),
     ("garbage color.cld", {"color.cld": b"\x00\x01\x02\xff" * 1000}, 0),
+    # 65,537 entries stored with the count 1: read whole, reported damaged.
+    ("LVF count wrapped past 65535",
+     {"2favlist.ovf": wrapped_list(65537), "2rss.ovf": wrapped_list(65537)}, 1),
 ]
 
 
@@ -363,6 +383,60 @@ def hostile(session, fail):
     run_hostile(session, "an Orvindel that is a file", {}, 1, fail, data_is_file=True)
 
 
+# --- the reader over the largest feed list ---------------------------------------------------
+
+READER_FEEDS = 65535
+FIRST_FEED_DEADLINE_S = 1.0
+CLOSE_DEADLINE_S = 1.0
+
+
+def reader(session, fail):
+    """The reader opened over a list of 65,535 feeds: the first feed is asked
+    for at once, and a SIGTERM meanwhile still closes the program with its
+    settings written."""
+    feed = (b'<?xml version="1.0"?><rss version="2.0"><channel><title>T</title>'
+            b'<item><title>First</title><link>http://127.0.0.1:9/</link></item></channel></rss>')
+    server = LocalServer(lambda request: (200, feed, "application/rss+xml"))
+    home = session.home("reader")
+    folder = data_folder(home)
+    os.makedirs(folder)
+    records = [lvf_record("First", server.url("/first"))]
+    records += [lvf_record(f"Feed {i}", server.url(f"/f{i}")) for i in range(1, READER_FEEDS)]
+    write_bytes(os.path.join(folder, "2rss.ovf"), lvf(READER_FEEDS, b"".join(records)))
+    b = session.start(home)
+    try:
+        window = wait_for_window("^Orvindel$", b.proc, WINDOW_DEADLINE_S)
+        if not fail.check(window is not None, f"reader: no window ({describe_status(b.proc.poll())})"):
+            return
+        time.sleep(1.0)
+        focus_window(window)
+        started = time.monotonic()
+        xdotool("key", "F9")
+        asked = server.wait_for(lambda rs: True if any(r.path == "/first" for r in rs) else None,
+                                30, b.proc)
+        opened = time.monotonic() - started
+        fail.check(asked and opened <= FIRST_FEED_DEADLINE_S,
+                   f"reader: the first of {READER_FEEDS} feeds was asked for "
+                   + (f"{opened:.2f} s after F9" if asked else "never") + f", expected within {FIRST_FEED_DEADLINE_S} s")
+        # Whatever start-up wrote goes: the close must write it again.
+        config = os.path.join(folder, "Orvindel.cfg")
+        if os.path.exists(config):
+            os.remove(config)
+        started = time.monotonic()
+        b.proc.send_signal(signal.SIGTERM)
+        status = wait_exit(b, EXIT_DEADLINE_S)
+        closed = time.monotonic() - started
+        fail.check(status == 0 and closed <= CLOSE_DEADLINE_S + 1.0,
+                   f"reader: SIGTERM gave {describe_status(status)} after {closed:.2f} s")
+        fail.check(os.path.exists(config),
+                   "reader: the close by SIGTERM wrote no Orvindel.cfg")
+        print(f"reader: {READER_FEEDS} feeds, first feed asked for {opened:.2f} s after F9, "
+              f"SIGTERM closed in {closed:.2f} s", flush=True)
+    finally:
+        session.finish(b)
+        server.close()
+
+
 # --- a signal at each start-up step -------------------------------------------------------
 
 def startup_step_count(browser):
@@ -414,7 +488,7 @@ def main():
     ap.add_argument("--browser", required=True)
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--seed", type=int, default=None)
-    ap.add_argument("--only", choices=["kill", "hostile", "steps"])
+    ap.add_argument("--only", choices=["kill", "hostile", "steps", "reader"])
     args = ap.parse_args()
     browser = os.path.abspath(args.browser)
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -432,6 +506,8 @@ def main():
             steps(session, fail)
         if args.only in (None, "hostile"):
             hostile(session, fail)
+        if args.only in (None, "reader"):
+            reader(session, fail)
         if args.only in (None, "kill"):
             kill_loop(session, args.runs, rng, fail)
     finally:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -424,6 +425,30 @@ TEST_F(FeedsTest, ReaderShowsTheFirstFeedAndSelectsByNameIgnoringCase) {
   EXPECT_EQ(server_.requests["/news2"], 0);
   EXPECT_TRUE(FilesIn(OrvindelDir(), ".html").empty());
   EXPECT_TRUE(web_.log.end() != std::find(web_.log.begin(), web_.log.end(), "passive on"));
+}
+
+TEST_F(FeedsTest, TheLargestListShowsItsFirstFeedAtOnce) {
+  server_.bodies["/first"] = Rss(Item("Opening"));
+  ListEntries feeds = {{"First", 0, {server_.Url("/first")}}};
+  for (size_t i = 1; i < kMaxListEntries; ++i) {
+    feeds.push_back({"Feed " + std::to_string(i), 0, {server_.Url("/f" + std::to_string(i))}});
+  }
+  WriteFeeds(feeds);
+  StartApp();
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration shown{};
+  WithReader([&] {
+    shown = std::chrono::steady_clock::now() - start;
+    KeepDigest();
+    EXPECT_EQ(Reader().FeedNames().size(), kMaxListEntries);
+    EXPECT_EQ(Reader().FeedNames().back(), "Feed 65534");
+  });
+  EXPECT_NE(digest_.find(">Opening</a>"), std::string::npos);
+  // A list that took time in proportion to its square took minutes here; a
+  // loaded test machine still stays far below this.
+  EXPECT_LT(shown, std::chrono::seconds(5))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count() << " ms";
+  EXPECT_EQ(server_.requests["/f1"], 0);
 }
 
 TEST_F(FeedsTest, DownloadAllOverTwoFeedsAndOverNone) {
