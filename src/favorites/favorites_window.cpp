@@ -185,7 +185,9 @@ void Tffavorit::SaveList() {
                                    kListFileErrorCaption, MsgButtons::kOk, MsgIcon::kError,
                                    MsgResult::kOk);
   } catch (...) {
-    // A failed write leaves the old file whole; the list stays as it is.
+    // A failed write leaves the old file whole and the list as it is; the
+    // user learns of it once in the run.
+    LogSwallowedException();
   }
 }
 

@@ -3,6 +3,9 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <set>
+
+#include "platform/files.h"
 
 namespace orv {
 
@@ -10,6 +13,12 @@ namespace {
 ErrorReporter& Reporter() {
   static ErrorReporter reporter;
   return reporter;
+}
+
+// Whether no failure to save `path` was reported yet in this run; notes it.
+bool FirstSaveFailure(const std::string& path) {
+  static std::set<std::string> told;
+  return told.insert(path).second;
 }
 }  // namespace
 
@@ -30,6 +39,12 @@ std::string CurrentExceptionText() {
 void ReportCurrentException() noexcept {
   std::string text;
   try {
+    try {
+      throw;
+    } catch (const SaveError& e) {
+      FirstSaveFailure(e.path);
+    } catch (...) {
+    }
     text = CurrentExceptionText();
   } catch (...) {
     text = "Unknown error";
@@ -50,6 +65,13 @@ void ReportErrorText(const std::string& text) noexcept {
 
 void LogSwallowedException() noexcept {
   try {
+    try {
+      throw;
+    } catch (const SaveError& e) {
+      if (FirstSaveFailure(e.path)) ReportErrorText(e.what());
+      return;
+    } catch (...) {
+    }
     g_debug("a guarded step failed and was passed over: %s", CurrentExceptionText().c_str());
   } catch (...) {
   }

@@ -34,7 +34,9 @@ void RunReported(F&& step) noexcept {
 }
 
 // Notes a failure that a guard swallowed in the debug log (G_MESSAGES_DEBUG),
-// so that a swallowed fault can still be found. Never throws.
+// so that a swallowed fault can still be found. A file that could not be
+// saved (SaveError) is reported instead, once per run for each file: the
+// user must learn that changes are being lost. Never throws.
 void LogSwallowedException() noexcept;
 
 // A guard: runs `step` and swallows whatever it throws, noting it in the

@@ -160,7 +160,12 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
                                                         G_FILE_SET_CONTENTS_DURABLE);
   if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
                                 flags, 0644, error.out())) {
-    throw FileError(error ? error.message() : "cannot write " + path);
+    // GLib's text names the temporary file; the reason is its last part.
+    std::string reason = error ? error.message() : "unknown error";
+    if (const size_t colon = reason.rfind(": "); colon != std::string::npos) {
+      reason = reason.substr(colon + 2);
+    }
+    throw SaveError(path, reason);
   }
 }
 

@@ -14,6 +14,17 @@ struct FileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file that could not be written, with the system's reason; the text
+// names both, for the user.
+struct SaveError : FileError {
+  SaveError(const std::string& file, const std::string& why)
+      : FileError("The file \"" + file + "\" could not be saved: " + why + "."),
+        path(file),
+        reason(why) {}
+  std::string path;
+  std::string reason;
+};
+
 // A damaged file could not be kept, so it must not be replaced.
 struct DamagedCopyError : FileError {
   using FileError::FileError;
@@ -33,7 +44,7 @@ std::optional<IniFile> ReadSettingsFile(const std::string& path);
 // Writes a temporary file in the same folder, flushes it to disk and renames
 // it over `path`: a crash or a full disk leaves the old file or the new one,
 // never half of one. A file marked damaged is kept first (KeepDamagedCopy).
-// Throws FileError on failure, DamagedCopyError when the damaged file could
+// Throws SaveError on failure, DamagedCopyError when the damaged file could
 // not be kept (it is then left as it is).
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
 

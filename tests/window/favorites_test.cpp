@@ -1,5 +1,6 @@
 // The favorites window, its dialogs and the Favorites-folder menu over the
 // fake engine, with scripted answers and a temporary home.
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -446,6 +447,31 @@ TEST_F(FavoritesMenuTest, ShortcutsWrittenForTheMenuReadBack) {
       ShortcutFolders(folder_),
       (std::vector<std::string>{folder_, folder_ + "/Empty", folder_ + "/New", folder_ + "/Sub"}))
       << "the folder first, then its subfolders in order";
+}
+
+TEST_F(FavoritesTest, AFailedSaveIsReportedOncePerFileNamingItAndWhy) {
+  Open({Fav("b", "http://b/"), Fav("a", "http://a/")});
+  ASSERT_TRUE(dialogs_.shown.empty());
+  // The list file turns into something no file can be renamed over, as a
+  // full disk refuses the next save.
+  ASSERT_EQ(g_unlink(ListPath().c_str()), 0);
+  ASSERT_EQ(g_mkdir(ListPath().c_str(), 0700), 0);
+  // The sorted list is written as the window closes, and again later.
+  Window().tabelaColumnClick(FavoritesColumn::kBookmarks);
+  Window().FormCloseQuery();
+  Window().SaveList();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].text,
+            "The file \"" + ListPath() + "\" could not be saved: Is a directory.");
+  // The settings written at close, another file: reported too, once.
+  const std::string geometry = OrvindelDir() + "Progset.cfg";
+  g_unlink(geometry.c_str());
+  ASSERT_EQ(g_mkdir(geometry.c_str(), 0700), 0);
+  ASSERT_TRUE(Main().RequestClose());
+  PumpIdle();
+  ASSERT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(dialogs_.shown[1].text,
+            "The file \"" + geometry + "\" could not be saved: Is a directory.");
 }
 
 }  // namespace
