@@ -27,6 +27,9 @@ class BackendEvents {
   // The page asks for a new window at `uri`. Answers the backend that will
   // show it, already made related to this one, or null to refuse.
   virtual class BrowserBackend* NewWindow(const std::string& uri) = 0;
+  // The process that ran the page ended (it crashed or was killed): the view
+  // shows nothing and loads nothing until it is asked to load again.
+  virtual void PageProcessEnded() = 0;
 };
 
 // Operations on the page's document. They answer asynchronously: the page
@@ -158,6 +161,12 @@ class BrowserBackend {
   virtual void SetPassiveContent(bool passive) = 0;
   // See PageReach; a new backend reaches everywhere.
   virtual void SetPageReach(const PageReach& reach) = 0;
+  // For a view that must stay idle out of sight (the pop-up catcher), from
+  // its first page on, also after RecreateRelatedTo: no script runs in its
+  // pages and every load they would make (images, frames, fetches, the page
+  // itself) is refused, while navigations asked of it still reach
+  // before-navigate. There is no way back; such a browser is replaced.
+  virtual void HoldContent() = 0;
   virtual void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) = 0;
   // Cut, Copy, Paste, SelectAll and the other editing commands by name.
   virtual void ExecuteEditingCommand(const std::string& command) = 0;

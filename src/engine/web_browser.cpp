@@ -75,8 +75,21 @@ void TWebBrowser::Stop() {
 bool TWebBrowser::NavigationPending() const {
   return pending_since_ != 0 && g_get_monotonic_time() - pending_since_ < kPendingLimitUs;
 }
-void TWebBrowser::Refresh() { backend_->Reload(); }
-std::string TWebBrowser::LocationURL() const { return backend_->Uri(); }
+void TWebBrowser::Refresh() {
+  // A view whose process ended has no page to reload: the address it had
+  // is loaded again, in a new process.
+  if (notice_) {
+    const std::string address = ended_address_;
+    Navigate(address);
+    return;
+  }
+  backend_->Reload();
+}
+
+std::string TWebBrowser::LocationURL() const {
+  if (notice_) return ended_address_;
+  return backend_->Uri();
+}
 
 int TWebBrowser::ReadyState() const {
   if (!backend_->IsLoading() && !NavigationPending()) return kReadyStateComplete;
@@ -344,9 +357,64 @@ void TWebBrowser::ProgressChanged(int progress, int maximum) {
   if (OnProgressChange) RunReported([&] { OnProgressChange(*this, progress, maximum); });
   SignalProgressChange.Emit(*this, progress, maximum);
 }
+void TWebBrowser::PageProcessEnded() {
+  HandlerScope scope;
+  pending_since_ = 0;
+  const std::string address = notice_ ? ended_address_ : backend_->Uri();
+  ShowEndedNotice(address);
+  if (OnPageEnded) RunReported([&] { OnPageEnded(*this); });
+  SignalPageEnded.Emit(*this);
+}
+
+void TWebBrowser::ShowEndedNotice(const std::string& address) {
+  ended_address_ = address;
+  DropEndedNotice();
+  notice_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_name(notice_, "page-ended");
+  gtk_widget_set_valign(notice_, GTK_ALIGN_CENTER);
+  gtk_widget_set_halign(notice_, GTK_ALIGN_CENTER);
+  gtk_widget_set_hexpand(notice_, TRUE);
+  gtk_widget_set_vexpand(notice_, TRUE);
+  // Plain text, never markup: the address comes from the page.
+  GtkWidget* title = gtk_label_new("This page stopped working");
+  PangoAttrList* bold = pango_attr_list_new();
+  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  pango_attr_list_insert(bold, pango_attr_scale_new(PANGO_SCALE_LARGE));
+  gtk_label_set_attributes(GTK_LABEL(title), bold);
+  pango_attr_list_unref(bold);
+  GtkWidget* where = gtk_label_new(address.c_str());
+  gtk_label_set_selectable(GTK_LABEL(where), TRUE);
+  gtk_label_set_ellipsize(GTK_LABEL(where), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_max_width_chars(GTK_LABEL(where), 80);
+  GtkWidget* reload = gtk_button_new_with_mnemonic("_Reload");
+  gtk_widget_set_name(reload, "page-ended-reload");
+  gtk_widget_set_halign(reload, GTK_ALIGN_CENTER);
+  g_signal_connect(reload, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                     auto* self = static_cast<TWebBrowser*>(data);
+                     RunReported([&] { self->Refresh(); });
+                   }),
+                   this);
+  gtk_box_pack_start(GTK_BOX(notice_), title, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(notice_), where, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(notice_), reload, FALSE, FALSE, 0);
+  gtk_widget_hide(backend_->Widget());
+  gtk_box_pack_start(GTK_BOX(container_), notice_, TRUE, TRUE, 0);
+  gtk_widget_show_all(notice_);
+}
+
+void TWebBrowser::DropEndedNotice() {
+  if (!notice_) return;
+  GtkWidget* notice = notice_;
+  notice_ = nullptr;
+  gtk_widget_destroy(notice);
+  gtk_widget_show(backend_->Widget());
+}
+
 void TWebBrowser::DownloadBegin() {
   HandlerScope scope;
   pending_since_ = 0;
+  // A new load brings a page back in the view's place.
+  DropEndedNotice();
   if (OnDownloadBegin) RunReported([&] { OnDownloadBegin(*this); });
   SignalDownloadBegin.Emit(*this);
 }

@@ -73,7 +73,11 @@ class TWebBrowser : private BackendEvents {
   void Stop();
   void Refresh();
 
+  // The address of the page shown; for a page whose process ended, the
+  // address it had.
   std::string LocationURL() const;
+  // The page's process ended and its notice shows in the page area.
+  bool PageEnded() const { return notice_ != nullptr; }
   // Tells work that waits whether this browser still exists afterwards.
   AliveGuard::Token Watch() const { return alive_.Watch(); }
   int ReadyState() const;
@@ -142,6 +146,8 @@ class TWebBrowser : private BackendEvents {
   void SetPassiveContent(bool passive) { backend_->SetPassiveContent(passive); }
   // See PageReach.
   void SetPageReach(const PageReach& reach) { backend_->SetPageReach(reach); }
+  // See BrowserBackend::HoldContent.
+  void HoldContent() { backend_->HoldContent(); }
 
   // Gives the page the keyboard focus.
   void GrabFocus();
@@ -165,6 +171,9 @@ class TWebBrowser : private BackendEvents {
   std::function<void(TWebBrowser&)> OnNavigateComplete;
   std::function<void(TWebBrowser&)> OnDocumentComplete;
   std::function<void(TWebBrowser&)> OnDownloadComplete;
+  // The page's process ended; the browser shows a notice with the address
+  // and a Reload button in its place.
+  std::function<void(TWebBrowser&)> OnPageEnded;
   // A page asks for a new window: set `window` to the browser that shows it
   // (the engine fills it), or leave it null or set cancel to refuse.
   std::function<void(TWebBrowser&, const std::string& uri, TWebBrowser*& window, bool& cancel)>
@@ -182,6 +191,7 @@ class TWebBrowser : private BackendEvents {
   BrowserSignal<TWebBrowser&> SignalNavigateComplete;
   BrowserSignal<TWebBrowser&> SignalDocumentComplete;
   BrowserSignal<TWebBrowser&> SignalDownloadComplete;
+  BrowserSignal<TWebBrowser&> SignalPageEnded;
   // Each listener may fill `window` or set cancel; a later one sees what an
   // earlier one answered.
   BrowserSignal<TWebBrowser&, const std::string&, TWebBrowser*&, bool&> SignalNewWindow;
@@ -196,6 +206,10 @@ class TWebBrowser : private BackendEvents {
   void DocumentComplete() override;
   void DownloadComplete() override;
   BrowserBackend* NewWindow(const std::string& uri) override;
+  void PageProcessEnded() override;
+  // Puts the notice of an ended page in the view's place, or takes it away.
+  void ShowEndedNotice(const std::string& address);
+  void DropEndedNotice();
   // Takes a new engine view related to `opener` in place of the current one.
   void BecomeRelatedTo(BrowserBackend& opener);
 
@@ -224,6 +238,10 @@ class TWebBrowser : private BackendEvents {
   AliveGuard alive_;
   std::string user_agent_;
   bool silent_ = false;
+  // The notice shown while the page's process has ended, and the address
+  // that page had.
+  GtkWidget* notice_ = nullptr;
+  std::string ended_address_;
 };
 
 }  // namespace orv

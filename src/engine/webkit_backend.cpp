@@ -147,6 +147,11 @@ constexpr char kRemoteRules[] = R"([
      "font", "raw", "svg-document", "media", "popup", "ping"]}, "action": {"type": "block"}}
 ])";
 
+// Every load of every kind, the page's own included.
+constexpr char kBlockEverythingRules[] = R"([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}}
+])";
+
 // Compiles `rules`; null when the engine refuses them. Compiling is
 // asynchronous and is waited for in the waiting loop.
 WebKitUserContentFilter* CompileRules(const char* identifier, const char* rules) {
@@ -187,6 +192,11 @@ WebKitUserContentFilter* LocalFileFilter() {
 
 WebKitUserContentFilter* RemoteContentFilter() {
   static WebKitUserContentFilter* filter = CompileRules("remote-content", kRemoteRules);
+  return filter;
+}
+
+WebKitUserContentFilter* BlockEverythingFilter() {
+  static WebKitUserContentFilter* filter = CompileRules("block-everything", kBlockEverythingRules);
   return filter;
 }
 
@@ -301,6 +311,11 @@ class WebKitBackend final : public BrowserBackend {
   void SetPageReach(const PageReach& reach) override {
     reach_ = reach;
     ApplyContentRules();
+  }
+
+  void HoldContent() override {
+    held_ = true;
+    ApplyHeld();
   }
 
   void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) override {
@@ -482,6 +497,7 @@ class WebKitBackend final : public BrowserBackend {
     status_text_.clear();
     MakeView(related.web_view());
     ApplyContentRules();
+    if (held_) ApplyHeld();
     return view_.get();
   }
 
@@ -493,6 +509,11 @@ class WebKitBackend final : public BrowserBackend {
     webkit_user_content_manager_remove_all_filters(content);
     if (passive_) {
       if (WebKitUserContentFilter* filter = LocalFileFilter()) {
+        webkit_user_content_manager_add_filter(content, filter);
+      }
+    }
+    if (held_) {
+      if (WebKitUserContentFilter* filter = BlockEverythingFilter()) {
         webkit_user_content_manager_add_filter(content, filter);
       }
     }
@@ -540,6 +561,22 @@ class WebKitBackend final : public BrowserBackend {
     return allowed;
   }
 
+  // Settings first, so that nothing of a page already on its way runs; the
+  // rules then refuse whatever a page written into the view by its opener
+  // would load. Without compiled rules the view is left without images,
+  // media and plugins at least.
+  void ApplyHeld() {
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view());
+    webkit_settings_set_enable_javascript(settings, FALSE);
+    webkit_settings_set_enable_javascript_markup(settings, FALSE);
+    webkit_settings_set_auto_load_images(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    ApplyContentRules();
+  }
+
   void ApplyPassive(WebKitSettings* settings) {
     // Without script markup, WebKit drops script elements and event handler
     // attributes as it parses and follows no javascript: link, while the
@@ -573,6 +610,7 @@ class WebKitBackend final : public BrowserBackend {
     g_signal_connect(view, "mouse-target-changed", G_CALLBACK(OnMouseTarget), this);
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     WebKitFindController* find = webkit_web_view_get_find_controller(web_view());
     g_signal_connect(find, "found-text", G_CALLBACK(OnFound), this);
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
@@ -601,6 +639,14 @@ class WebKitBackend final : public BrowserBackend {
       gtk_container_remove(GTK_CONTAINER(parent), view_.get());
     }
     view_.reset();
+  }
+
+  static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                  gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    // A load that was on its way when the process went never finishes.
+    self->page_arriving_ = false;
+    if (self->events()) self->events()->PageProcessEnded();
   }
 
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
@@ -753,6 +799,7 @@ class WebKitBackend final : public BrowserBackend {
   bool shell_history_ = false;
   // A navigation let through has not yet committed: its redirects go too.
   bool allowed_in_flight_ = false;
+  bool held_ = false;
   std::function<void(bool)> find_done_;
 };
 

@@ -420,9 +420,16 @@ class TMainForm : public Gtk::Window {
   // The ticker's five-minute refresh; runs only while the ticker shows.
   sigc::connection rsstimer_;
   bool ticker_refreshing_ = false;
-  // The hidden browser a blocked pop-up loads into until the user answers.
-  std::unique_ptr<Gtk::OffscreenWindow> catcher_window_;
+  // The browser a blocked pop-up is handed to until the user answers: in no
+  // window, it loads and runs nothing (HoldContent).
   std::unique_ptr<TWebBrowser> catcher_;
+  // The browser whose page asked for the catcher's window, for comparison only.
+  const TWebBrowser* catcher_opener_ = nullptr;
+  // While the pop-up question is open: the page that asked, and the address
+  // the answer Yes opens (the newest blocked request's).
+  bool popup_question_open_ = false;
+  const TWebBrowser* popup_question_opener_ = nullptr;
+  std::string popup_question_address_;
   std::unique_ptr<TWebBrowser> wbr_;
   std::string redirect_address_;
   bool side_panel_first_showing_ = true;

@@ -21,15 +21,22 @@ void TMainForm::wbNewWindow2(TWebBrowser& sender, const std::string&, TWebBrowse
   const bool allowed = Settings.PopupsAllowed;
   // Redirect mode blocks every window; its address goes to the side panel.
   if (RedirectMode) Settings.PopupsAllowed = false;
-  if (!Settings.PopupsAllowed) {
+  if (!Settings.PopupsAllowed && popup_question_open_ && &sender == popup_question_opener_) {
+    // A page that opens windows in a loop gets one question, not a stack of
+    // them: while it is asked, its further requests are dropped.
+    window = nullptr;
+    cancel = true;
+  } else if (!Settings.PopupsAllowed) {
     ForgetCatcher();
-    catcher_window_ = std::make_unique<Gtk::OffscreenWindow>();
     catcher_ = app_.NewBrowser(BrowserPurpose::kPopupCatcher);
     catcher_->SetSilent(true);
+    // Whatever the opener writes into the window it gets, nothing of it
+    // loads or runs until the user says Yes (and then in a tab of its own).
+    catcher_->HoldContent();
     catcher_->OnBeforeNavigate = [this](TWebBrowser& s, const std::string& u, bool& c) {
       WBBeforeNavigate2(s, u, c);
     };
-    catcher_window_->add(*Glib::wrap(catcher_->Widget()));
+    catcher_opener_ = &sender;
     window = catcher_.get();
   } else if (sender.ReadyState() == TWebBrowser::kReadyStateComplete) {
     TTabExtSheet* page = OpenTab("", "New Browser");
@@ -51,8 +58,8 @@ void TMainForm::wbNewWindow2(TWebBrowser& sender, const std::string&, TWebBrowse
 void TMainForm::ForgetCatcher() {
   // Never destroyed from inside its own events: once they have returned.
   if (!catcher_) return;
+  catcher_opener_ = nullptr;
   DeleteWhenUnwound(std::move(catcher_));
-  DeleteWhenUnwound(std::move(catcher_window_));
 }
 
 void TMainForm::WBBeforeNavigate2(TWebBrowser& sender, const std::string& uri, bool& cancel) {
@@ -73,16 +80,37 @@ void TMainForm::WBBeforeNavigate2(TWebBrowser& sender, const std::string& uri, b
     ForgetCatcher();
     return;
   }
-  services_.dialogs->QuestionBeep();
-  const MsgResult answer =
-      services_.dialogs->MessageBox(this, "Pop-up blocked\r\r\rAllow Pop-up?", "Orvindel",
-                                    MsgButtons::kYesNo, MsgIcon::kStop, MsgResult::kYes);
+  // One question at a time: a newer catcher (another page's request) made
+  // while it is open is answered by it.
+  popup_question_address_ = uri;
+  if (popup_question_open_) return;
+  struct Asking {
+    TMainForm& form;
+    explicit Asking(TMainForm& f) : form(f) {
+      form.popup_question_open_ = true;
+      form.popup_question_opener_ = form.catcher_opener_;
+    }
+    ~Asking() {
+      form.popup_question_open_ = false;
+      form.popup_question_opener_ = nullptr;
+    }
+  };
+  MsgResult answer = MsgResult::kNo;
+  {
+    Asking asking(*this);
+    services_.dialogs->QuestionBeep();
+    // No is the default: an Enter meant for the page must not turn the
+    // blocker off for good.
+    answer = services_.dialogs->MessageBox(this, "Pop-up blocked\r\r\rAllow Pop-up?", "Orvindel",
+                                           MsgButtons::kYesNo, MsgIcon::kStop, MsgResult::kNo);
+  }
+  const std::string address = popup_question_address_;
   ForgetCatcher();
   if (answer != MsgResult::kYes) return;
   Settings.PopupsAllowed = true;
   CheckTurnOffPopupBlocker();
   OpenTab("about:blank", " ");
-  e3.set_text(uri);
+  e3.set_text(address);
   sbrefreshClick();
 }
 

@@ -73,6 +73,13 @@ void TMainForm::FollowActiveTab() {
           [this](TWebBrowser& s, const std::string& t) { ActiveTitleChange(s, t); }),
       b.SignalDocumentComplete.Connect([this](TWebBrowser& s) { wbDocumentComplete(s); }),
       b.SignalDownloadComplete.Connect([this](TWebBrowser& s) { ActiveDownloadComplete(s); }),
+      // The page's process ended: its notice stands in the page area, and
+      // the address bar keeps the address for Refresh.
+      b.SignalPageEnded.Connect([this](TWebBrowser& s) {
+        ResetProgress();
+        ShowStop(false);
+        if (!TypingAddress()) e3.set_text(s.LocationURL());
+      }),
   };
 }
 

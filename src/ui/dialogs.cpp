@@ -90,6 +90,11 @@ MsgResult GtkDialogs::MessageBox(Gtk::Window* parent, const std::string& text,
       break;
   }
   dialog.set_default_response(ResponseFor(default_result));
+  // Enter presses the button that has the focus: it is the default one, not
+  // simply the first.
+  if (Gtk::Widget* button = dialog.get_widget_for_response(ResponseFor(default_result))) {
+    button->grab_focus();
+  }
   // GTK 3 shows no icon in message boxes by itself; the icon tells a
   // question from an error at a glance.
   const char* icon_name = icon == MsgIcon::kError || icon == MsgIcon::kStop ? "dialog-error"

@@ -10,6 +10,11 @@ with xdotool:
     until the answer the pop-up loads nothing. Yes loads it in a new tab
     (a new web process) with the browser's user agent, and the choice is
     kept: popblock=1 after the close. No loads nothing and keeps popblock=0;
+  * the question's default button is No: Return answers No;
+  * windows a page opens and writes into itself (document.write, innerHTML
+    and eval in an about:blank window) load and run nothing while the
+    question waits nor after No, and a page that opens a window every
+    50 ms gets one question at a time;
   * blocker off (popblock=1 before the start): a link with target=_blank
     that the page clicks opens in a new tab, with no question;
   * F3 opens the "Find" window; a word of the page and Return highlight it
@@ -96,7 +101,42 @@ FIND_PAGE = f"""<!doctype html><html><head><meta charset="utf-8"><title>Find pag
 </head><body><p id="w">{WORD}</p>
 <script>{LOADED.format(name="find")}</script></body></html>"""
 
-PAGES = {"/opener.html": OPENER, "/popup.html": POPUP, "/linker.html": LINKER,
+# Windows the page opens and writes into itself, with nothing to navigate
+# to: every request they would make and every timer they would run goes to
+# /hidden, which must never be asked for while the question waits or after
+# the answer No.
+WRITER = """<!doctype html><html><head><meta charset="utf-8"><title>Writer</title></head>
+<body><p>This page writes into windows it opens.</p>
+<script>""" + LOADED.format(name="writer") + """
+addEventListener('load', function () {
+  setTimeout(function () {
+    var w = window.open('');
+    if (w) {
+      w.document.write('<img src="/hidden?written-img">' +
+        '<script>setInterval(function () { new Image().src = "/hidden?written-timer"; }, 200);<' + '/script>');
+      w.document.close();
+    }
+    var b = window.open('about:blank');
+    if (b) {
+      try {
+        b.document.body.innerHTML = '<img src="/hidden?inner-img">';
+        b.eval('setInterval(function () { fetch("/hidden?eval-fetch"); }, 200);');
+      } catch (e) {}
+    }
+  }, 500);
+});
+</script></body></html>"""
+
+# A page that opens a window every 50 ms for as long as it runs.
+LOOPER = """<!doctype html><html><head><meta charset="utf-8"><title>Looper</title></head>
+<body><p>This page opens windows in a loop.</p>
+<script>""" + LOADED.format(name="looper") + """
+addEventListener('load', function () {
+  setInterval(function () { window.open('/popup.html?loop'); }, 50);
+});
+</script></body></html>"""
+
+PAGES = {"/opener.html": OPENER, "/writer.html": WRITER, "/looper.html": LOOPER, "/popup.html": POPUP, "/linker.html": LINKER,
          "/linked.html": LINKED, "/find.html": FIND_PAGE}
 
 
@@ -172,13 +212,9 @@ def blocked_popup(ctx, answer_yes):
     fail.check(not requests_for(ctx.server, "/popup.html"),
                f"{case}: /popup.html was requested while the question was still open: {seen(ctx)}")
 
-    # The question's default button is Yes; Tab moves on to No.
+    # The question's default button is No: Return answers No, Alt+Y Yes.
     focus_window(question)
-    if answer_yes:
-        xdotool("key", "Return")
-    else:
-        xdotool("key", "Tab")
-        xdotool("key", "Return")
+    xdotool("key", "alt+y" if answer_yes else "Return")
     fail.check(wait_gone(question, ctx.browser.proc, PROCESS_DEADLINE_S),
                f"{case}: the question is still on the screen {PROCESS_DEADLINE_S} s after the answer")
 
@@ -202,6 +238,40 @@ def blocked_popup(ctx, answer_yes):
         after = web_processes(ctx.browser.proc)
         fail.check(not after - before, f"{case}: a web process started after the answer No: "
                    f"{sorted(before)} before, {sorted(after)} after")
+
+
+def questions(ctx):
+    return [w for w in visible_windows(MAIN_TITLE) if w != ctx.main]
+
+
+def held_popups(ctx, page, path, expect_question):
+    """Blocker on: while the question waits and after the answer No, the
+    windows the page opened load and run nothing, and a page that keeps
+    opening windows gets one question at a time. A window with no address
+    to go to (written into by its opener) asks nothing, and holds still."""
+    fail, case = ctx.fail, ctx.case
+    if not fail.check(wait_loaded(ctx, page), f"{case}: the page did not load within "
+                      f"{PAGE_DEADLINE_S} s; the server saw {seen(ctx)}"):
+        return
+    question = wait_for_window(MAIN_TITLE, ctx.browser.proc, QUESTION_DEADLINE_S, exclude=(ctx.main,))
+    if expect_question and not fail.check(question, f"{case}: no question within "
+                                          f"{QUESTION_DEADLINE_S} s; the server saw {seen(ctx)}"):
+        return
+    time.sleep(QUIET_S)
+    fail.check(len(questions(ctx)) <= 1,
+               f"{case}: {len(questions(ctx))} questions are open at once, expected one at most")
+    fail.check(not requests_for(ctx.server, path),
+               f"{case}: {path} was requested while the pop-up waited: {seen(ctx)}")
+    if question:
+        focus_window(question)
+        xdotool("key", "Return")
+        fail.check(wait_gone(question, ctx.browser.proc, PROCESS_DEADLINE_S),
+                   f"{case}: the question is still on the screen {PROCESS_DEADLINE_S} s after Return")
+        time.sleep(QUIET_S)
+    fail.check(len(questions(ctx)) <= 1,
+               f"{case}: {len(questions(ctx))} questions are open at once after the answer No")
+    fail.check(not requests_for(ctx.server, path),
+               f"{case}: {path} was requested after the answer No: {seen(ctx)}")
 
 
 def link_in_new_tab(ctx):
@@ -407,6 +477,8 @@ def main():
         # (name, page, body, settings written before the start, popblock expected after the close)
         ("popup-yes", "/opener.html", lambda ctx: blocked_popup(ctx, answer_yes=True), None, "1"),
         ("popup-no", "/opener.html", lambda ctx: blocked_popup(ctx, answer_yes=False), None, "0"),
+        ("popup-written", "/writer.html", lambda ctx: held_popups(ctx, "writer", "/hidden", False), None, "0"),
+        ("popup-loop", "/looper.html", lambda ctx: held_popups(ctx, "looper", "/popup.html", True), None, "0"),
         ("blocker-off", "/linker.html", link_in_new_tab, "[Config]\npopblock=1\n", "1"),
         ("find", "/find.html", find_in_page, None, None),
     ]

@@ -381,6 +381,13 @@ void FakeBackend::Print(const PrintJob& job, PrintCallback done) {
   });
 }
 
+void FakeBackend::EndPageProcess() {
+  web_.log.push_back("process ended " + uri_);
+  loading_ = false;
+  body_.clear();
+  if (events()) events()->PageProcessEnded();
+}
+
 bool FakeBackend::OpenWindow(const std::string& uri) {
   BrowserBackend* target = events() ? events()->NewWindow(uri) : nullptr;
   if (!target) return false;

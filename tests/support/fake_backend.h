@@ -117,6 +117,13 @@ class FakeBackend final : public BrowserBackend {
                        (reach.remote_content ? "" : " local"));
   }
   const PageReach& reach() const { return reach_; }
+  void HoldContent() override {
+    held_ = true;
+    web_.log.push_back("held");
+  }
+  bool held() const { return held_; }
+  // The page's process ends, as a crash or a kill ends it: nothing loads.
+  void EndPageProcess();
   void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) override;
   void ExecuteEditingCommand(const std::string& command) override;
   void RunEditCommand(const std::string& name, const std::string& value,
@@ -168,6 +175,7 @@ class FakeBackend final : public BrowserBackend {
   bool loading_ = false;
   bool passive_ = false;
   PageReach reach_;
+  bool held_ = false;
   bool design_mode_ = false;
   bool committed_ = false;
   bool verified_ = false;

@@ -17,7 +17,11 @@ class ScriptedDialogs final : public Dialogs {
     std::string caption;
     MsgButtons buttons;
     MsgIcon icon;
+    MsgResult default_result;
   };
+  // Runs once, while the next message box is open, as the main loop would
+  // run under it.
+  std::function<void()> while_message;
 
   MsgResult MessageBox(Gtk::Window* parent, const std::string& text, const std::string& caption,
                        MsgButtons buttons, MsgIcon icon, MsgResult default_result) override;

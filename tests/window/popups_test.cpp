@@ -57,6 +57,48 @@ TEST_F(PopupsTest, NoOpensNothingAndLeavesNothingLoading) {
   EXPECT_EQ(web_.backends.size(), browsers);
 }
 
+TEST_F(PopupsTest, OneQuestionAtATimeWithNoAsItsDefault) {
+  Start();
+  ASSERT_NE(Main().OpenTab("http://other.test/", "Blank Page"), nullptr);
+  ASSERT_TRUE(Settle());
+  auto& other = static_cast<FakeBackend&>(Main().GetCurrentWB()->Backend());
+  ASSERT_NE(&other, &FirstEngine());
+  int dropped = 0;
+  dialogs_.while_message = [&] {
+    // The same page keeps asking while the question is open: no second
+    // question and no new catcher.
+    TWebBrowser* catcher = Main().PopupCatcher();
+    for (int i = 0; i < 20; ++i) dropped += !FirstEngine().OpenWindow("http://loop.test/");
+    EXPECT_EQ(Main().PopupCatcher(), catcher);
+    // Another page's request replaces the catcher and is what the open
+    // question answers for.
+    EXPECT_TRUE(other.OpenWindow("http://newer.test/"));
+    EXPECT_NE(Main().PopupCatcher(), catcher);
+    ASSERT_TRUE(Settle());
+  };
+  EXPECT_TRUE(FirstEngine().OpenWindow("http://popup.test/"));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(dropped, 20);
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  // Unanswered (Enter, Escape, a closed box), the question says No.
+  EXPECT_EQ(dialogs_.shown[0].default_result, MsgResult::kNo);
+  EXPECT_FALSE(Main().Settings.PopupsAllowed);
+  EXPECT_EQ(Main().PopupCatcher(), nullptr);
+  EXPECT_EQ(Loads("http://loop.test/"), 0);
+  EXPECT_EQ(std::count(web_.log.begin(), web_.log.end(), "held"), 2) << "each catcher holds";
+
+  // Answered Yes, it opens the newest request's address.
+  dialogs_.answers = {MsgResult::kYes};
+  dialogs_.while_message = [&] {
+    EXPECT_TRUE(other.OpenWindow("http://newest.test/"));
+    ASSERT_TRUE(Settle());
+  };
+  EXPECT_TRUE(FirstEngine().OpenWindow("http://popup.test/"));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(dialogs_.shown.size(), 2u);
+  EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "http://newest.test/");
+}
+
 TEST_F(PopupsTest, BlockerOffOpensATabOnlyForALoadedOpener) {
   Start();
   Main().Settings.PopupsAllowed = true;

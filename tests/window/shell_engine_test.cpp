@@ -2,8 +2,13 @@
 // every browser sends, and the address bar's secure look.
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 
 #include "engine/webkit_backend.h"
 #include "local_server.h"
@@ -20,6 +25,7 @@ class ShellEngineTest : public WindowTest {
       : server_([this](SoupServerMessage* msg, const std::string& path) {
           // The first request for each path is the one that tells.
           agents_.try_emplace(path, LocalServer::Header(msg, "User-Agent"));
+          ++requests_[path];
           soup_server_message_set_status(msg, 200, nullptr);
           soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_STATIC, "<p>page</p>", 11);
         }) {}
@@ -36,6 +42,7 @@ class ShellEngineTest : public WindowTest {
 
   WebKitEngine engine_;
   std::map<std::string, std::string> agents_;
+  std::map<std::string, int> requests_;
   LocalServer server_;
   LocalServer secure_server_{[this](SoupServerMessage* msg, const std::string& path) {
                                ++secure_requests_;
@@ -44,6 +51,64 @@ class ShellEngineTest : public WindowTest {
                              LocalServer::Scheme::kHttps};
   int secure_requests_ = 0;
 };
+
+// The WebKit web processes below this one, sandboxed or not.
+std::set<pid_t> WebProcesses() {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, std::string> name;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid_text = entry.path().filename().string();
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size())
+      continue;
+    const pid_t pid = std::stoi(pid_text);
+    name[pid] = line.substr(open + 1, close - open - 1);
+    parent[pid] = std::stoi(line.substr(close + 4));
+  }
+  std::set<pid_t> found;
+  for (const auto& [pid, comm] : name) {
+    if (comm.rfind("WebKitWebProces", 0) != 0) continue;
+    for (pid_t up = parent[pid]; up > 1; up = parent.count(up) ? parent[up] : 0) {
+      if (up == getpid()) {
+        found.insert(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+TEST_F(ShellEngineTest, AKilledPageProcessSaysSoAndRefreshLoadsThePageAgain) {
+  StartApp({server_.Url("/tab")});
+  TMainForm& main = app_->MainForm();
+  TWebBrowser* wb = main.GetCurrentWB();
+  ASSERT_NE(wb, nullptr);
+  const std::string address = server_.Url("/tab");
+  ASSERT_TRUE(Pump([&] { return requests_["/tab"] == 1 && !wb->Backend().IsLoading(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return main.e3.get_text() == address; }, 10000));
+  const std::set<pid_t> processes = WebProcesses();
+  ASSERT_FALSE(processes.empty());
+  for (pid_t pid : processes) kill(pid, SIGKILL);
+  ASSERT_TRUE(Pump([&] { return wb->PageEnded(); }, 30000));
+  // The notice is on the screen, and the address stays for Refresh.
+  auto* notice = Glib::wrap(GTK_CONTAINER(wb->Widget()))->get_children().back();
+  EXPECT_EQ(notice->get_name(), "page-ended");
+  EXPECT_TRUE(Pump([&] { return notice->get_mapped(); }, 5000));
+  PumpIdle();
+  EXPECT_EQ(main.e3.get_text(), address);
+  EXPECT_EQ(wb->LocationURL(), address);
+  main.sbrefreshClick();
+  ASSERT_TRUE(Pump([&] { return requests_["/tab"] == 2 && !wb->Backend().IsLoading(); }, 30000));
+  EXPECT_FALSE(wb->PageEnded());
+  EXPECT_EQ(EvaluateInPage(*wb, "document.body.textContent"), "page");
+  EXPECT_EQ(main.e3.get_text(), address);
+  EXPECT_TRUE(main.RequestClose());
+}
 
 TEST_F(ShellEngineTest, EveryBrowserSendsTheCurrentAgentFromItsFirstRequest) {
   StartApp({server_.Url("/tab")});

@@ -521,5 +521,57 @@ TEST_F(GoTest, SecureLookFollowsTheCurrentPage) {
   EXPECT_TRUE(Main().e3panel.get_style_context()->has_class("insecure"));
 }
 
+TEST_F(TabsTest, AnEndedPageSaysSoKeepsItsAddressAndRefreshLoadsItAgain) {
+  Start();
+  OpenTabs({"http://second.test/"});
+  TWebBrowser* first = Main().BrowserOf(*Strip().Pages(0));
+  TWebBrowser* second = Main().GetCurrentWB();
+  ASSERT_NE(second, first);
+  auto& engine = static_cast<FakeBackend&>(second->Backend());
+  engine.EndPageProcess();
+  ASSERT_TRUE(second->PageEnded());
+  EXPECT_FALSE(first->PageEnded());
+  EXPECT_EQ(Main().e3.get_text(), "http://second.test/");
+  EXPECT_EQ(second->LocationURL(), "http://second.test/");
+  // The notice stands where the page was, with the address and Reload.
+  auto* notice = Glib::wrap(GTK_CONTAINER(second->Widget()))->get_children().back();
+  ASSERT_EQ(notice->get_name(), "page-ended");
+  std::vector<std::string> texts;
+  Gtk::Button* reload = nullptr;
+  for (Gtk::Widget* w : static_cast<Gtk::Container*>(notice)->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(w)) texts.push_back(label->get_text());
+    if (auto* button = dynamic_cast<Gtk::Button*>(w)) reload = button;
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"This page stopped working", "http://second.test/"}));
+  ASSERT_NE(reload, nullptr);
+  EXPECT_TRUE(notice->get_mapped());
+  EXPECT_FALSE(Glib::wrap(second->Backend().Widget())->get_visible());
+
+  // A tab switch away and back keeps the address too.
+  Strip().SetActivePageIndex(0);
+  ASSERT_TRUE(Settle());
+  Strip().SetActivePageIndex(1);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Main().e3.get_text(), "http://second.test/");
+
+  const int loads = Loads("http://second.test/");
+  Main().sbrefreshClick();
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Loads("http://second.test/"), loads + 1);
+  EXPECT_FALSE(second->PageEnded());
+  EXPECT_TRUE(Glib::wrap(second->Backend().Widget())->get_visible());
+
+  // The notice's own button does the same.
+  engine.EndPageProcess();
+  ASSERT_TRUE(second->PageEnded());
+  notice = Glib::wrap(GTK_CONTAINER(second->Widget()))->get_children().back();
+  for (Gtk::Widget* w : static_cast<Gtk::Container*>(notice)->get_children()) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(w)) button->clicked();
+  }
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Loads("http://second.test/"), loads + 2);
+  EXPECT_FALSE(second->PageEnded());
+}
+
 }  // namespace
 }  // namespace orv::test
