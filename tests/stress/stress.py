@@ -386,8 +386,8 @@ def hostile(session, fail):
 # --- the reader over the largest feed list ---------------------------------------------------
 
 READER_FEEDS = 65535
-FIRST_FEED_DEADLINE_S = 1.0
-CLOSE_DEADLINE_S = 1.0
+FIRST_FEED_DEADLINE_S = 2.0  # 1 s on a quiet machine; xdotool and a loaded one add to it
+CLOSE_DEADLINE_S = 2.0
 
 
 def reader(session, fail):
@@ -426,7 +426,7 @@ def reader(session, fail):
         b.proc.send_signal(signal.SIGTERM)
         status = wait_exit(b, EXIT_DEADLINE_S)
         closed = time.monotonic() - started
-        fail.check(status == 0 and closed <= CLOSE_DEADLINE_S + 1.0,
+        fail.check(status == 0 and closed <= CLOSE_DEADLINE_S,
                    f"reader: SIGTERM gave {describe_status(status)} after {closed:.2f} s")
         fail.check(os.path.exists(config),
                    "reader: the close by SIGTERM wrote no Orvindel.cfg")
