@@ -390,7 +390,7 @@ FIRST_FEED_DEADLINE_S = 2.0  # 1 s on a quiet machine; xdotool and a loaded one 
 CLOSE_DEADLINE_S = 2.0
 
 
-def reader(session, fail):
+def reader(session, fail, feeds=READER_FEEDS):
     """The reader opened over a list of 65,535 feeds: the first feed is asked
     for at once, and a SIGTERM meanwhile still closes the program with its
     settings written."""
@@ -401,8 +401,8 @@ def reader(session, fail):
     folder = data_folder(home)
     os.makedirs(folder)
     records = [lvf_record("First", server.url("/first"))]
-    records += [lvf_record(f"Feed {i}", server.url(f"/f{i}")) for i in range(1, READER_FEEDS)]
-    write_bytes(os.path.join(folder, "2rss.ovf"), lvf(READER_FEEDS, b"".join(records)))
+    records += [lvf_record(f"Feed {i}", server.url(f"/f{i}")) for i in range(1, feeds)]
+    write_bytes(os.path.join(folder, "2rss.ovf"), lvf(feeds, b"".join(records)))
     b = session.start(home)
     try:
         window = wait_for_window("^Orvindel$", b.proc, WINDOW_DEADLINE_S)
@@ -416,7 +416,7 @@ def reader(session, fail):
                                 30, b.proc)
         opened = time.monotonic() - started
         fail.check(asked and opened <= FIRST_FEED_DEADLINE_S,
-                   f"reader: the first of {READER_FEEDS} feeds was asked for "
+                   f"reader: the first of {feeds} feeds was asked for "
                    + (f"{opened:.2f} s after F9" if asked else "never") + f", expected within {FIRST_FEED_DEADLINE_S} s")
         # Whatever start-up wrote goes: the close must write it again.
         config = os.path.join(folder, "Orvindel.cfg")
@@ -430,7 +430,7 @@ def reader(session, fail):
                    f"reader: SIGTERM gave {describe_status(status)} after {closed:.2f} s")
         fail.check(os.path.exists(config),
                    "reader: the close by SIGTERM wrote no Orvindel.cfg")
-        print(f"reader: {READER_FEEDS} feeds, first feed asked for {opened:.2f} s after F9, "
+        print(f"reader: {feeds} feeds, first feed asked for {opened:.2f} s after F9, "
               f"SIGTERM closed in {closed:.2f} s", flush=True)
     finally:
         session.finish(b)
@@ -489,6 +489,7 @@ def main():
     ap.add_argument("--runs", type=int, default=100)
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--only", choices=["kill", "hostile", "steps", "reader"])
+    ap.add_argument("--feeds", type=int, default=READER_FEEDS, help="feeds in the reader step's list")
     args = ap.parse_args()
     browser = os.path.abspath(args.browser)
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
@@ -507,7 +508,7 @@ def main():
         if args.only in (None, "hostile"):
             hostile(session, fail)
         if args.only in (None, "reader"):
-            reader(session, fail)
+            reader(session, fail, args.feeds)
         if args.only in (None, "kill"):
             kill_loop(session, args.runs, rng, fail)
     finally:
