@@ -68,7 +68,11 @@ void LogSwallowedException() noexcept {
     try {
       throw;
     } catch (const SaveError& e) {
-      if (FirstSaveFailure(e.path)) ReportErrorText(e.what());
+      // A folder where nothing can be written at all is told about as a
+      // whole (the data folder's notice); its files are not told one by one.
+      const std::string folder = e.path.substr(0, e.path.find_last_of('/') + 1);
+      const bool folder_broken = !folder.empty() && !FolderWriteProblem(folder).empty();
+      if (FirstSaveFailure(e.path) && !folder_broken) ReportErrorText(e.what());
       return;
     } catch (...) {
     }
