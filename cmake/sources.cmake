@@ -25,6 +25,8 @@ set(ORV_CORE_SOURCES
   src/shell/main_commands.cpp
   src/shell/main_config.cpp
   src/shell/page_captions.cpp
+  src/shell/site_zoom.cpp
+  src/shell/tab_session.cpp
   src/shell/program_model.cpp
   src/shell/site_icons.cpp
   src/shell/window_geometry.cpp
@@ -64,6 +66,7 @@ set(ORV_ENGINE_SOURCES
 
 set(ORV_UI_SOURCES
   src/app/app.cpp
+  src/app/instance_handover.cpp
   src/designer/designer_window.cpp
   src/favorites/add_favorite_dialog.cpp
   src/favorites/add_system_favorite_dialog.cpp
@@ -96,6 +99,8 @@ set(ORV_UI_SOURCES
   src/shell/main_window_popups.cpp
   src/shell/main_window_system.cpp
   src/shell/main_window_tabs.cpp
+  src/shell/main_window_browsing.cpp
+  src/shell/main_window_session.cpp
   src/shell/floating_bar_window.cpp
   src/shell/redirect_notice_window.cpp
   src/shell/transparent_dialog.cpp

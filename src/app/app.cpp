@@ -2,6 +2,8 @@
 
 #include <gtkmm.h>
 
+#include <utility>
+
 #include "designer/designer_window.h"
 #include "engine/web_browser.h"
 #include "favorites/add_favorite_dialog.h"
@@ -133,10 +135,25 @@ void App::Start() {
 
   main_form_->show();
   started_ = true;
+  for (auto& addresses : std::exchange(pending_addresses_, {})) OpenAddresses(addresses);
   if (exit_pending_) {
     exit_pending_ = false;
     RunWhenUnwound(this, [this] { RunReported([&] { main_form_->Exit2Click(); }); });
   }
+}
+
+void App::OpenAddresses(const std::vector<std::string>& addresses) {
+  if (!started_) {
+    pending_addresses_.push_back(addresses);
+    return;
+  }
+  if (closed_) return;
+  TMainForm& main = *main_form_;
+  for (const std::string& address : addresses) {
+    if (address.empty()) continue;
+    if (main.OpenTab(address, "Blank Page")) main.e3.set_text(address);
+  }
+  main.present();
 }
 
 void App::RequestExit() {

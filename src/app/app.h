@@ -73,6 +73,12 @@ class App {
   // and everything has been read that the close writes back.
   void RequestExit();
 
+  // Addresses another process of this program was asked to open (a link
+  // from the desktop): each opens in a new tab after the active one, and
+  // the main window comes to the front. None only brings the window up.
+  // Asked for during start-up, they wait until it has finished.
+  void OpenAddresses(const std::vector<std::string>& addresses);
+
   // Called by the main window once its close was allowed: saves what the
   // destruction saves, hides every window and tells the process to end.
   void MainFormClosed();
@@ -128,6 +134,7 @@ class App {
   bool closed_ = false;
   bool started_ = false;
   bool exit_pending_ = false;
+  std::vector<std::vector<std::string>> pending_addresses_;
 
   std::unique_ptr<TMainForm> main_form_;
   std::unique_ptr<Tffavorit> ffavorit_;

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/instance_handover.h"
 #include "engine/webkit_backend.h"
 #include "platform/desktop_integration.h"
 #include "platform/error_report.h"
@@ -79,18 +80,36 @@ int main(int argc, char** argv) {
     g_unix_signal_add(signal, OnTerminationSignal, &signal_target);
   }
 
-  // The command line is ours: the toolkit sees only the program name, and
-  // every instance runs on its own (New Session starts a second one).
+  // The command line is ours: the toolkit sees only the program name. One
+  // instance a user takes the addresses the desktop opens; an instance that
+  // New Session starts runs on its own. Without a session bus every
+  // instance runs on its own.
   int toolkit_argc = 1;
   char* toolkit_argv[] = {argv[0], nullptr};
   char** toolkit_argv_ptr = toolkit_argv;
   Glib::set_prgname("orvindel");
-  auto application = Gtk::Application::create(toolkit_argc, toolkit_argv_ptr,
-                                              "org.orvindel.Browser", Gio::APPLICATION_NON_UNIQUE);
+  const bool new_instance = g_getenv(orv::kNewInstanceVariable) != nullptr;
+  g_unsetenv(orv::kNewInstanceVariable);
+  auto application = Gtk::Application::create(
+      toolkit_argc, toolkit_argv_ptr, "org.orvindel.Browser",
+      new_instance ? Gio::APPLICATION_NON_UNIQUE : Gio::APPLICATION_FLAGS_NONE);
   Glib::set_application_name(orv::kApplicationTitle);
   // The windows' class (WM_CLASS) is the one the desktop entries name as
   // StartupWMClass, so a dock groups the windows under the program's icon.
   gdk_set_program_class(orv::kWindowClass);
+  orv::App* running_app = nullptr;
+  auto open_action = Gio::SimpleAction::create(orv::kOpenAddressesAction, Glib::VariantType("as"));
+  open_action->signal_activate().connect([&running_app](const Glib::VariantBase& parameter) {
+    const auto addresses =
+        Glib::VariantBase::cast_dynamic<Glib::Variant<std::vector<Glib::ustring>>>(parameter).get();
+    if (running_app) {
+      orv::RunReported([&] {
+        running_app->OpenAddresses(std::vector<std::string>(addresses.begin(), addresses.end()));
+      });
+    }
+  });
+  application->add_action(open_action);
+  if (!new_instance && orv::HandOverToRunningInstance(application, arguments)) return 0;
 
   orv::GtkDialogs dialogs;
   orv::SubprocessLauncher launcher;
@@ -109,6 +128,7 @@ int main(int argc, char** argv) {
   services.http = &http;
 
   orv::App app(services, std::move(arguments));
+  running_app = &app;
   signal_target.app = &app;
   if (signal_target.exit_requested) app.RequestExit();
   orv::InstallErrorReport(dialogs, [&app]() -> Gtk::Window* { return &app.MainForm(); });
@@ -120,5 +140,6 @@ int main(int argc, char** argv) {
   application->hold();
   const int status = application->run();
   signal_target.app = nullptr;
+  running_app = nullptr;
   return status;
 }

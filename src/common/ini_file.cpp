@@ -74,6 +74,19 @@ bool IniFile::HasKey(const std::string& section, const std::string& key) const {
   return impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
 }
 
+std::vector<std::string> IniFile::Keys(const std::string& section) const {
+  CSimpleIniA::TNamesDepend keys;
+  impl_->ini.GetAllKeys(section.c_str(), keys);
+  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  std::vector<std::string> result;
+  for (const auto& key : keys) result.emplace_back(key.pItem);
+  return result;
+}
+
+void IniFile::DeleteKey(const std::string& section, const std::string& key) {
+  impl_->ini.Delete(section.c_str(), key.c_str());
+}
+
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
   const char* v = impl_->ini.GetValue(section.c_str(), key.c_str(), nullptr);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -31,6 +32,8 @@ class IniFile {
   bool Complete() const;
 
   bool HasKey(const std::string& section, const std::string& key) const;
+  // The keys of `section` in file order; none when there is no such section.
+  std::vector<std::string> Keys(const std::string& section) const;
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& fallback) const;
   int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
@@ -40,6 +43,7 @@ class IniFile {
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+  void DeleteKey(const std::string& section, const std::string& key);
 
  private:
   struct Impl;

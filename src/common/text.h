@@ -27,6 +27,11 @@ std::string TrimBlanks(std::string_view text);
 // "0x" prefix, that fits a 32-bit int. Anything else yields nullopt.
 std::optional<int> ParseInteger(std::string_view text);
 
+// Bytes as base64 text (RFC 4648, with padding), and back; text that is
+// not base64 decodes to nullopt.
+std::string Base64Encode(std::string_view bytes);
+std::optional<std::string> Base64Decode(std::string_view text);
+
 // ASCII lower case.
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);

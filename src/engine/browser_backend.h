@@ -11,6 +11,8 @@
 
 namespace orv {
 
+enum class PageMouseCommand { kZoomIn, kZoomOut, kBack, kForward };
+
 // Events a backend reports, in the engine's order.
 class BackendEvents {
  public:
@@ -24,9 +26,18 @@ class BackendEvents {
   virtual void NavigateComplete() = 0;
   virtual void DocumentComplete() = 0;
   virtual void DownloadComplete() = 0;
-  // The page asks for a new window at `uri`. Answers the backend that will
-  // show it, already made related to this one, or null to refuse.
-  virtual class BrowserBackend* NewWindow(const std::string& uri) = 0;
+  // The page asks for a new window at `uri`; `user_gesture` tells whether a
+  // click or key of the user's asked for it (a script running by itself did
+  // not). Answers the backend that will show it, already made related to
+  // this one, or null to refuse.
+  virtual class BrowserBackend* NewWindow(const std::string& uri, bool user_gesture) = 0;
+  // The user asked for the link `uri` in another tab (a middle click, a
+  // Ctrl+click, the context menu); `foreground` when that tab is to be shown.
+  // The page itself stays where it is.
+  virtual void OpenLinkInTab(const std::string& uri, bool foreground) = 0;
+  // The user asked the page for a command with the mouse: Ctrl and the
+  // wheel, the back and forward buttons. The page itself does nothing.
+  virtual void MouseCommand(PageMouseCommand command) = 0;
   // The process that ran the page ended (it crashed or was killed): the view
   // shows nothing and loads nothing until it is asked to load again.
   virtual void PageProcessEnded() = 0;
@@ -144,6 +155,17 @@ class BrowserBackend {
   virtual void GoForward() = 0;
   virtual void Stop() = 0;
   virtual void Reload() = 0;
+  // Loads the page again without anything from the cache.
+  virtual void ReloadBypassingCache() = 0;
+  // The page's zoom: 1.0 shows it at its own size.
+  virtual double Zoom() const = 0;
+  virtual void SetZoom(double factor) = 0;
+  // The back/forward history with its current entry, as bytes the engine
+  // can take back later; empty when there is no history yet.
+  virtual std::string SessionState() const = 0;
+  // Makes `state` (from SessionState) this view's history and loads its
+  // current entry. False, with nothing changed, when the bytes are no state.
+  virtual bool RestoreSessionState(const std::string& state) = 0;
   virtual std::string Uri() const = 0;
   virtual bool IsLoading() const = 0;
   // A page has been committed at least once.

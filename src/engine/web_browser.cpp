@@ -439,15 +439,29 @@ void TWebBrowser::DownloadComplete() {
 
 namespace orv {
 
-BrowserBackend* TWebBrowser::NewWindow(const std::string& uri) {
+BrowserBackend* TWebBrowser::NewWindow(const std::string& uri, bool user_gesture) {
   HandlerScope scope;
   TWebBrowser* window = nullptr;
   bool cancel = false;
+  const AliveGuard::Token alive = Watch();
+  new_window_by_user_ = user_gesture;
   if (OnNewWindow) RunReported([&] { OnNewWindow(*this, uri, window, cancel); });
   SignalNewWindow.Emit(*this, uri, window, cancel);
+  if (!alive) return nullptr;
+  new_window_by_user_ = false;
   if (cancel || !window || window == this) return nullptr;
   window->BecomeRelatedTo(*backend_);
   return &window->Backend();
+}
+
+void TWebBrowser::OpenLinkInTab(const std::string& uri, bool foreground) {
+  HandlerScope scope;
+  SignalOpenLinkInTab.Emit(*this, uri, foreground);
+}
+
+void TWebBrowser::MouseCommand(PageMouseCommand command) {
+  HandlerScope scope;
+  SignalMouseCommand.Emit(*this, command);
 }
 
 void TWebBrowser::BecomeRelatedTo(BrowserBackend& opener) {

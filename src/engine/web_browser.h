@@ -72,6 +72,16 @@ class TWebBrowser : private BackendEvents {
   void GoForward();
   void Stop();
   void Refresh();
+  // Loads the page again, fetching everything anew.
+  void RefreshBypassingCache() { backend_->ReloadBypassingCache(); }
+  // The page's zoom, 1.0 for its own size.
+  double Zoom() const { return backend_->Zoom(); }
+  void SetZoom(double factor) { backend_->SetZoom(factor); }
+  // See BrowserBackend::SessionState and RestoreSessionState.
+  std::string SessionState() const { return backend_->SessionState(); }
+  bool RestoreSessionState(const std::string& state) {
+    return backend_->RestoreSessionState(state);
+  }
 
   // The address of the page shown; for a page whose process ended, the
   // address it had.
@@ -195,6 +205,14 @@ class TWebBrowser : private BackendEvents {
   // Each listener may fill `window` or set cancel; a later one sees what an
   // earlier one answered.
   BrowserSignal<TWebBrowser&, const std::string&, TWebBrowser*&, bool&> SignalNewWindow;
+  // While the new-window handlers run: whether a click or key of the user's
+  // asked for the window, rather than a script by itself.
+  bool NewWindowAskedByUser() const { return new_window_by_user_; }
+  // The user asked for a link in another tab; the bool says whether that tab
+  // is to be shown (see BackendEvents::OpenLinkInTab).
+  BrowserSignal<TWebBrowser&, const std::string&, bool> SignalOpenLinkInTab;
+  // See BackendEvents::MouseCommand.
+  BrowserSignal<TWebBrowser&, PageMouseCommand> SignalMouseCommand;
 
  private:
   void BeforeNavigate(const std::string& uri, bool& cancel) override;
@@ -205,7 +223,9 @@ class TWebBrowser : private BackendEvents {
   void NavigateComplete() override;
   void DocumentComplete() override;
   void DownloadComplete() override;
-  BrowserBackend* NewWindow(const std::string& uri) override;
+  BrowserBackend* NewWindow(const std::string& uri, bool user_gesture) override;
+  void OpenLinkInTab(const std::string& uri, bool foreground) override;
+  void MouseCommand(PageMouseCommand command) override;
   void PageProcessEnded() override;
   // Puts the notice of an ended page in the view's place, or takes it away.
   void ShowEndedNotice(const std::string& address);
@@ -242,6 +262,7 @@ class TWebBrowser : private BackendEvents {
   // that page had.
   GtkWidget* notice_ = nullptr;
   std::string ended_address_;
+  bool new_window_by_user_ = false;
 };
 
 }  // namespace orv

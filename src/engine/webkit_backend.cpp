@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/link_opening.h"
 #include "platform/error_report.h"
 #include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
@@ -252,6 +253,8 @@ const char* ScriptFor(DocumentOp op) {
   return "return null;";
 }
 
+using SessionStatePtr = GlibPtr<WebKitWebViewSessionState, webkit_web_view_session_state_unref>;
+
 class WebKitBackend final : public BrowserBackend {
  public:
   WebKitBackend() : cancellable_(g_cancellable_new()) { MakeView(nullptr); }
@@ -259,6 +262,10 @@ class WebKitBackend final : public BrowserBackend {
   ~WebKitBackend() override {
     g_cancellable_cancel(cancellable_.get());
     DropView();
+    // A menu still open may hold the actions; they must not find this.
+    for (GSimpleAction* action : {open_behind_action_.get(), open_shown_action_.get()}) {
+      if (action) g_signal_handlers_disconnect_by_data(action, this);
+    }
   }
 
   GtkWidget* Widget() override { return view_.get(); }
@@ -281,6 +288,36 @@ class WebKitBackend final : public BrowserBackend {
   void Reload() override {
     shell_reload_ = true;
     webkit_web_view_reload(web_view());
+  }
+  void ReloadBypassingCache() override {
+    shell_reload_ = true;
+    webkit_web_view_reload_bypass_cache(web_view());
+  }
+  double Zoom() const override { return webkit_web_view_get_zoom_level(web_view()); }
+  void SetZoom(double factor) override { webkit_web_view_set_zoom_level(web_view(), factor); }
+
+  std::string SessionState() const override {
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(web_view());
+    if (!webkit_back_forward_list_get_current_item(list)) return "";
+    const SessionStatePtr state(webkit_web_view_get_session_state(web_view()));
+    const GlibPtr<GBytes, g_bytes_unref> bytes(
+        webkit_web_view_session_state_serialize(state.get()));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    return data ? std::string(data, size) : std::string();
+  }
+
+  bool RestoreSessionState(const std::string& serialized) override {
+    if (serialized.empty()) return false;
+    const GlibPtr<GBytes, g_bytes_unref> bytes(g_bytes_new(serialized.data(), serialized.size()));
+    const SessionStatePtr state(webkit_web_view_session_state_new(bytes.get()));
+    if (!state) return false;
+    webkit_web_view_restore_session_state(web_view(), state.get());
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(web_view());
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
+    if (!current) return false;
+    webkit_web_view_go_to_back_forward_list_item(web_view(), current);
+    return true;
   }
 
   std::string Uri() const override {
@@ -611,6 +648,10 @@ class WebKitBackend final : public BrowserBackend {
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
+    // Before the view's own handlers, which would scroll the page.
+    g_signal_connect(view, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(view, "button-press-event", G_CALLBACK(OnButtonPress), this);
     WebKitFindController* find = webkit_web_view_get_find_controller(web_view());
     g_signal_connect(find, "found-text", G_CALLBACK(OnFound), this);
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
@@ -654,7 +695,8 @@ class WebKitBackend final : public BrowserBackend {
     if (!self->events()) return nullptr;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    auto* target = static_cast<WebKitBackend*>(self->events()->NewWindow(uri ? uri : ""));
+    auto* target = static_cast<WebKitBackend*>(self->events()->NewWindow(
+        uri ? uri : "", webkit_navigation_action_is_user_gesture(action)));
     // WebKit loads the new window's page into the view handed back.
     return target ? target->view_.get() : nullptr;
   }
@@ -740,10 +782,97 @@ class WebKitBackend final : public BrowserBackend {
     if (self->events()) self->events()->StatusTextChanged(text);
   }
 
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    if (!(event->state & GDK_CONTROL_MASK) || !self->events()) return FALSE;
+    double dy = 0;
+    if (event->direction == GDK_SCROLL_UP) dy = -1;
+    if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+    if (event->direction == GDK_SCROLL_SMOOTH) dy = event->delta_y;
+    // Ctrl with a sideways scroll is the page's.
+    if (dy == 0) return FALSE;
+    self->events()->MouseCommand(dy < 0 ? PageMouseCommand::kZoomIn : PageMouseCommand::kZoomOut);
+    return TRUE;
+  }
+
+  static gboolean OnButtonPress(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    if (event->type != GDK_BUTTON_PRESS || !self->events()) return FALSE;
+    // The mouse's thumb buttons.
+    if (event->button == 8) self->events()->MouseCommand(PageMouseCommand::kBack);
+    if (event->button == 9) self->events()->MouseCommand(PageMouseCommand::kForward);
+    return event->button == 8 || event->button == 9;
+  }
+
+  // The link menu's "Open Link in New Tab" and "Open Link in New Window":
+  // both open a tab, the second one shown.
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    if (!webkit_hit_test_result_context_is_link(hit)) return FALSE;
+    const char* uri = webkit_hit_test_result_get_link_uri(hit);
+    if (!uri) return FALSE;
+    int position = 0;
+    for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next, ++position) {
+      auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+      if (webkit_context_menu_item_get_stock_action(item) ==
+          WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW) {
+        webkit_context_menu_remove(menu, item);
+        webkit_context_menu_insert(menu, self->LinkMenuItem(uri, true), position);
+        webkit_context_menu_insert(menu, self->LinkMenuItem(uri, false), position);
+        return FALSE;
+      }
+    }
+    webkit_context_menu_prepend(menu, self->LinkMenuItem(uri, true));
+    webkit_context_menu_prepend(menu, self->LinkMenuItem(uri, false));
+    return FALSE;
+  }
+
+  WebKitContextMenuItem* LinkMenuItem(const char* uri, bool foreground) {
+    GObjectPtr<GSimpleAction>& action = foreground ? open_shown_action_ : open_behind_action_;
+    if (!action) {
+      action.reset(g_simple_action_new(foreground ? "open-link-shown" : "open-link-behind",
+                                       G_VARIANT_TYPE_STRING));
+      g_signal_connect(action.get(), "activate",
+                       G_CALLBACK(+[](GSimpleAction* a, GVariant* target, gpointer data) {
+                         auto* self = static_cast<WebKitBackend*>(data);
+                         if (!self->events() || !target) return;
+                         self->events()->OpenLinkInTab(g_variant_get_string(target, nullptr),
+                                                       a == self->open_shown_action_.get());
+                       }),
+                       this);
+    }
+    return webkit_context_menu_item_new_from_gaction(
+        G_ACTION(action.get()), foreground ? "Open Link in New Window" : "Open Link in New Tab",
+        g_variant_new_string(uri));
+  }
+
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer data) {
     auto* self = static_cast<WebKitBackend*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->events()) return FALSE;
+    if (!self->events()) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      // A click on a link with the middle button or a modifier opens it in
+      // another tab, whatever the link's own target.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      if (webkit_navigation_action_get_navigation_type(action) ==
+          WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+        const guint mods = webkit_navigation_action_get_modifiers(action);
+        const LinkOpening opening =
+            LinkOpeningFor(webkit_navigation_action_get_mouse_button(action),
+                           mods & GDK_CONTROL_MASK, mods & GDK_SHIFT_MASK);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+        if (opening != LinkOpening::kHere && uri) {
+          webkit_policy_decision_ignore(decision);
+          self->events()->OpenLinkInTab(uri, opening == LinkOpening::kForegroundTab);
+          return TRUE;
+        }
+      }
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     if (self->reach_.user_navigation_only) {
@@ -801,6 +930,9 @@ class WebKitBackend final : public BrowserBackend {
   bool allowed_in_flight_ = false;
   bool held_ = false;
   std::function<void(bool)> find_done_;
+  // The link menu's actions, made on first use; their target is the link.
+  GObjectPtr<GSimpleAction> open_behind_action_;
+  GObjectPtr<GSimpleAction> open_shown_action_;
 };
 
 }  // namespace

@@ -162,6 +162,7 @@ void Tffavorit::SpeedButton9Click() {
     LoadListViewToFile(list, path, *services().dialogs, owner);
   }
   SetEntries(list);
+  on_disk_ = list;
   loaded_ = true;
   ProcessPendingEvents();
   present();
@@ -170,10 +171,11 @@ void Tffavorit::SpeedButton9Click() {
 }
 
 void Tffavorit::SaveList() {
-  if (!loaded_) return;
+  if (!loaded_ || favorites_.Items() == on_disk_) return;
   const std::string path = FilePath();
   try {
     SaveListViewToFile(favorites_.Items(), path);
+    on_disk_ = favorites_.Items();
   } catch (const DamagedCopyError&) {
     services().dialogs->MessageBox(
         this,
@@ -199,6 +201,7 @@ void Tffavorit::AddFavorite(const std::string& name, const std::string& url) {
     const std::string path = FilePath();
     if (FileExists(path)) LoadListViewToFile(list, path, *services().dialogs, &app().MainForm());
     SetEntries(list);
+    on_disk_ = list;
     loaded_ = true;
   }
   const int selected = SelectedIndex();

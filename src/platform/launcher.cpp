@@ -22,4 +22,15 @@ void SubprocessLauncher::Start(const std::string& program,
   if (!child) throw std::runtime_error(error ? error.message() : "cannot start " + program);
 }
 
+void SubprocessLauncher::StartNewInstance(const std::string& program) {
+  const GObjectPtr<GSubprocessLauncher> launcher(
+      g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE));
+  g_subprocess_launcher_setenv(launcher.get(), kNewInstanceVariable, "1", TRUE);
+  const char* argv[] = {program.c_str(), nullptr};
+  GErrorSlot error;
+  const GObjectPtr<GSubprocess> child(
+      g_subprocess_launcher_spawnv(launcher.get(), argv, error.out()));
+  if (!child) throw std::runtime_error(error ? error.message() : "cannot start " + program);
+}
+
 }  // namespace orv

@@ -101,6 +101,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   box_.pack_start(cb4, Gtk::PACK_SHRINK);
   box_.pack_start(cb5, Gtk::PACK_SHRINK);
   box_.pack_start(cbfeedremote, Gtk::PACK_SHRINK);
+  box_.pack_start(cbreopen, Gtk::PACK_SHRINK);
   box_.pack_start(GroupBox1, Gtk::PACK_SHRINK);
   BitBtn1.set_halign(Gtk::ALIGN_END);
   box_.pack_start(BitBtn1, Gtk::PACK_SHRINK);
@@ -133,6 +134,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   cb4.set_active(settings.ClearCacheOnRefresh);
   cb5.set_active(settings.PopupsAllowed);
   cbfeedremote.set_active(settings.FeedRemoteContent);
+  cbreopen.set_active(settings.ReopenTabs);
   filling_ = false;
 
   list_changed_ = user_agents_.Changed.Connect([this] { FillList(); });
@@ -188,6 +190,7 @@ void Tfoptions::FormClose() {
   main.Settings.PopupsAllowed = cb5.get_active();
   main.Settings.FeedRemoteContent = cbfeedremote.get_active();
   main.Settings.SearchResultsInTab = rbsa.get_active();
+  main.Settings.ReopenTabs = cbreopen.get_active();
 }
 
 void Tfoptions::sbhomepageClick() { app().fhomepage().Execute(this); }

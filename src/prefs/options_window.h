@@ -50,6 +50,8 @@ class Tfoptions : public SecondaryWindow {
   Gtk::CheckButton bcustavi, cb4, cb5;
   // Whether the reader's digest loads images and other remote content.
   Gtk::CheckButton cbfeedremote;
+  // "Reopen the last tabs at start-up".
+  Gtk::CheckButton cbreopen{"Reopen the last tabs at start-up"};
   Gtk::Frame GroupBox1;
   Gtk::Label LabelExplain, LabelDefault, LabelCurrent, LabelOptional;
   Gtk::Entry e_ua;

@@ -20,7 +20,8 @@ constexpr CommandRow Row(std::string_view item, CommandMenu menu, std::string_vi
                     (flags & kHidden) != 0,
                     kind,
                     (flags & kFloatingOnly) != 0,
-                    (flags & kLeavesRedirect) != 0};
+                    (flags & kLeavesRedirect) != 0,
+                    (flags & kPageKeys) != 0};
 }
 
 constexpr CommandRow kRows[] = {

@@ -36,6 +36,7 @@ enum class CommandKind {
 inline constexpr unsigned kHidden = 1;
 inline constexpr unsigned kFloatingOnly = 2;
 inline constexpr unsigned kLeavesRedirect = 4;
+inline constexpr unsigned kPageKeys = 8;
 
 struct CommandRow {
   // The command's name: the name of its action and, for a listed command,
@@ -60,6 +61,9 @@ struct CommandRow {
   bool floating_only = false;
   // Redirect mode goes off before the command runs.
   bool leaves_redirect = false;
+  // Its keys run it only while the page has the keyboard, and the page
+  // still gets them afterwards.
+  bool page_keys = false;
 };
 
 // Every row, each menu's rows in menu order, submenus after their parent.

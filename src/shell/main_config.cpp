@@ -58,6 +58,7 @@ MainConfig ReadMainConfig(const IniFile& f, ScreenSize screen, const std::string
   c.Transparency = std::clamp(f.ReadInteger(kConfig, "transparent", 155), 0, 255);
   ReadSwitch(f, "popblock", 0, c.PopupsAllowed);
   c.FeedRemoteContent = f.ReadBool(kConfig, "FeedRemote", true);
+  ReadSwitch(f, "ReopenTabs", 0, c.ReopenTabs);
   c.FloatingBarX = f.ReadInteger(kHmenu, "x", screen.width - 300);
   if (c.FloatingBarX > screen.width - 60) c.FloatingBarX = screen.width - 300;
   c.FloatingBarY = f.ReadInteger(kHmenu, "y", 120);
@@ -89,9 +90,23 @@ void WriteMainConfig(IniFile& f, const MainConfig& c) {
   f.WriteInteger(kConfig, "transparent", c.Transparency);
   f.WriteBool(kConfig, "popblock", c.PopupsAllowed);
   f.WriteBool(kConfig, "FeedRemote", c.FeedRemoteContent);
+  f.WriteBool(kConfig, "ReopenTabs", c.ReopenTabs);
   f.WriteInteger(kConfig, "TABS", c.TabPosition);
   // The server is the user's to set by hand; only the choice is written.
   f.WriteString(kLanguage, "Current", c.Language);
+}
+
+void WriteMainConfigChanges(IniFile& file, const MainConfig& before, const MainConfig& now) {
+  IniFile old_values;
+  IniFile new_values;
+  WriteMainConfig(old_values, before);
+  WriteMainConfig(new_values, now);
+  for (const char* section : {kConfig, kQmenu, kHmenu, kLanguage}) {
+    for (const std::string& key : new_values.Keys(section)) {
+      const std::string value = new_values.ReadString(section, key, "");
+      if (value != old_values.ReadString(section, key, "")) file.WriteString(section, key, value);
+    }
+  }
 }
 
 }  // namespace orv

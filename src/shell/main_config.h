@@ -28,6 +28,8 @@ struct MainConfig {
   bool ClearCacheOnRefresh = false;
   bool NewTabOpensHome = false;
   bool PopupsAllowed = false;
+  // Every start reopens the tabs of the last run, not only one after a crash.
+  bool ReopenTabs = false;
   int SearchEngine = 0;      // 0 none, 1..4 Google, Bing, Yahoo, Wikipedia
   int SearchListEngine = 0;  // the Quick Web Search window's first choice
   // The reader's digest loads images and other content from the network.
@@ -60,5 +62,10 @@ MainConfig ReadMainConfig(const IniFile& file, ScreenSize screen, const std::str
 // Writes the keys closing writes, in their order, into `file`; keys the
 // program does not own (and "SPEEDSEARCH") are left as they were.
 void WriteMainConfig(IniFile& file, const MainConfig& config);
+
+// Writes into `file` only the keys whose values differ between `before` (the
+// settings as this instance read them) and `now`: another instance's changes
+// to the others, made meanwhile, stay.
+void WriteMainConfigChanges(IniFile& file, const MainConfig& before, const MainConfig& now);
 
 }  // namespace orv

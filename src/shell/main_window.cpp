@@ -81,6 +81,7 @@ TMainForm::TMainForm(App& app, Services& services)
   };
 
   PlaceToolbar();
+  BuildRestoreBar();
   root.pack_start(topstrip, Gtk::PACK_SHRINK);
   BuildSidePanel();
   // The tabs give way to the side panel: the window never grows for it.
@@ -172,12 +173,21 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
       }
     });
     BeginStartupStep(12);  // The settings, and which bars show.
+    // As it was read: the close writes over it what changed meanwhile.
+    settings_read_.bytes =
+        ReadFileBytes(OrvindelDir() + kMainConfigFile, IniFile::kMaxBytes).value_or("");
     app_.Model().SetSettings(
         ReadMainConfig(ReadSettingsFile(OrvindelDir() + kMainConfigFile).value_or(IniFile()),
                        services_.screen(), start_page));
+    settings_read_.values = Settings;
     ApplyViewState();
-    BeginStartupStep(13);  // The home page.
-    if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);
+    BeginStartupStep(13);  // The home page, or the tabs kept from the last run.
+    const std::optional<TabSession> restored = SessionToRestore();
+    if (restored) {
+      RestoreSession(*restored);
+    } else if (TWebBrowser* wb = GetCurrentWB()) {
+      wb->Navigate(Settings.HomePage);
+    }
     BeginStartupStep(14);  // The engine's emulation level.
     SetEngineEmulationLevel();
     BeginStartupStep(15);  // The first tab has no title yet.
@@ -186,7 +196,13 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) {
       if (argument.empty()) continue;
       e3.set_text(argument);
-      if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(e3.get_text());
+      // After reopened tabs it opens in a tab of its own, after them.
+      if (restored) {
+        nbook.SetActivePageIndex(nbook.PageCount() - 1);
+        OpenTab(e3.get_text(), "Blank Page");
+      } else if (TWebBrowser* wb = GetCurrentWB()) {
+        wb->Navigate(e3.get_text());
+      }
     }
     BeginStartupStep(17);  // The side panel's first width.
     // The width the window now has: a maximised window is as wide as the
@@ -201,6 +217,8 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     ProcessPendingEvents();
     StartupFinished = true;
   });
+  // The tabs as start-up left them are on disk from now on.
+  SessionChanged();
   timer_ = Glib::signal_timeout().connect(
       [this] {
         Timer1Timer();
@@ -296,10 +314,19 @@ void TMainForm::WriteMainConfigFile() {
   Settings.ProgressEndColor = e3.EndColor();
   Settings.SocialBarShown = socialbar.get_visible();
   Settings.QuickPanelShown = p2.get_visible();
-  // Keys the program does not own stay as they were in the file.
+  // Keys the program does not own stay as they were in the file. A file
+  // that another instance wrote since this one read it keeps that
+  // instance's changes: only what changed here is written over it.
+  const std::string on_disk = ReadFileBytes(path, IniFile::kMaxBytes).value_or("");
   IniFile file = ReadSettingsFile(path).value_or(IniFile());
-  WriteMainConfig(file, Settings);
-  WriteFileAtomic(path, file.Serialize());
+  if (on_disk == settings_read_.bytes) {
+    WriteMainConfig(file, Settings);
+  } else {
+    WriteMainConfigChanges(file, settings_read_.values, Settings);
+  }
+  const std::string bytes = file.Serialize();
+  WriteFileAtomic(path, bytes);
+  settings_read_ = {Settings, bytes};
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
@@ -313,6 +340,8 @@ void TMainForm::FormCloseQuery(bool& CanClose) {
     if (dxpanel.get_visible()) CloseRedirectPanel();
     if (app_.fhint().get_visible()) app_.fhint().TakePosition();
     WriteMainConfigFile();
+    SaveZoom();
+    SaveSession(/*closed=*/true);
     // Edits made in an open favorites window are kept, not lost with it.
     app_.ffavorit().SaveList();
     // The first tab's browser goes now; the window keeps the others until it

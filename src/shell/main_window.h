@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "platform/mail.h"
 #include "shell/data_folder_dialog.h"
 #include "shell/main_config.h"
+#include "shell/site_zoom.h"
+#include "shell/tab_session.h"
 #include "shell/window_geometry.h"
 #include "widgets/gauge_edit_widget.h"
 #include "widgets/page_ext_control_widget.h"
@@ -66,10 +69,12 @@ class TMainForm : public Gtk::Window {
   TWebBrowser* GetCurrentWB();
   // The browser of the tab at position 0.
   TWebBrowser* FirstBrowser();
-  // Opens a tab directly after the active one and makes it active. An
-  // address of blanks loads nothing. Answers the new page, or null when the
-  // page could not be made (it is then taken away again, silently).
-  TTabExtSheet* OpenTab(const std::string& address, const std::string& caption);
+  // Opens a tab directly after the active one and makes it active, unless
+  // `activate` is false. An address of blanks loads nothing. Answers the new
+  // page, or null when the page could not be made (it is then taken away
+  // again, silently).
+  TTabExtSheet* OpenTab(const std::string& address, const std::string& caption,
+                        bool activate = true);
   // The browser shown on `page`, or null.
   TWebBrowser* BrowserOf(const TTabExtSheet& page);
   // Ends the 125 ms periodic check, as the close does.
@@ -221,6 +226,54 @@ class TMainForm : public Gtk::Window {
   // The 125 ms periodic check.
   void Timer1Timer();
 
+  // --- Keys every browser has, links in tabs, the closed tabs --------------
+  // Loads the active tab's page again (F5); ...Fresh without the cache.
+  void ReloadPageClick();
+  void ReloadPageFreshClick();
+  // Zoom of the active tab's site, kept across runs (Zoom.cfg).
+  void ZoomInClick();
+  void ZoomOutClick();
+  void ZoomResetClick();
+  void NextTabClick();
+  void PreviousTabClick();
+  // Ctrl+1...8: the n-th tab; n = 0 the last one (Ctrl+9).
+  template <int N>
+  void SelectTabClick() {
+    SelectTabNumber(N);
+  }
+  void SelectTabNumber(int n);
+  // Opens the tab closed last again, with its back and forward history.
+  void ReopenClosedTabClick();
+  // The favorites' Add with the current page filled in (Ctrl+D).
+  void AddToFavoritesClick();
+  // A link the user asked for in another tab: it opens right after the
+  // active tab, and is shown when `foreground`.
+  void OpenLinkInTab(const std::string& uri, bool foreground);
+  // Whether the active tab's page has the keyboard.
+  bool PageHasKeyboard();
+  // The tabs closed this run, the last one last; at most kClosedTabsKept.
+  struct ClosedTab {
+    std::string address;
+    std::string state;
+  };
+  static constexpr size_t kClosedTabsKept = 10;
+  const std::vector<ClosedTab>& ClosedTabs() const { return closed_tabs_; }
+
+  // --- The session file ----------------------------------------------------
+  // Something the session file keeps changed: it is written within a second.
+  void SessionChanged();
+  // Writes the open tabs now; `closed` marks the file as left by a close.
+  void SaveSession(bool closed);
+  // How often the session file was written this run.
+  int SessionWrites() const { return session_writes_; }
+  // The bar that says the tabs were reopened after an unclean end.
+  Gtk::InfoBar restore_bar_;
+  Gtk::Label restore_label_;
+  // Closes the reopened tabs and shows the home page ("Start Fresh").
+  void StartFresh();
+  // A second instance (New Session) keeps no session file.
+  void SetKeepsSession(bool keeps) { keeps_session_ = keeps; }
+
   // --- Commands -----------------------------------------------------------
   // Sets the quick menu's captions from the current language file.
   void mainjezik();
@@ -283,6 +336,8 @@ class TMainForm : public Gtk::Window {
   Gtk::Image ImageType;
   TGaugeEdit e3;
   Gtk::Button go3;
+  // The page's zoom while it is not 100 %; a click resets it.
+  Gtk::Button zoom_button_;
   Gtk::EventBox topline;
   Gtk::ProgressBar gpt;
   Gtk::Menu tabpop;
@@ -455,6 +510,30 @@ class TMainForm : public Gtk::Window {
   AliveGuard alive_;
   int status_ = kStatusNormal;
   WindowGeometry restored_;
+  std::vector<ClosedTab> closed_tabs_;
+  // Orvindel.cfg as this instance read or last wrote it, and its settings.
+  struct {
+    MainConfig values;
+    std::string bytes;
+  } settings_read_;
+  std::optional<TabSession> SessionToRestore();
+  void RestoreSession(const TabSession& session);
+  void RestoreTab(TWebBrowser& browser, const SessionTab& tab);
+  void BuildRestoreBar();
+  static constexpr size_t kSessionFileMaxBytes = 64 * 1024 * 1024;
+  sigc::connection session_save_;
+  bool keeps_session_ = true;
+  int session_writes_ = 0;
+  // Zoom of each site; the toolbar's zoom button shows a zoom other than 100 %.
+  std::unique_ptr<SiteZoom> site_zoom_;
+  sigc::connection zoom_save_;
+  SiteZoom& Zooms();
+  void ApplySiteZoom(TWebBrowser& browser);
+  void ChangeZoom(int steps);
+  void ShowZoom();
+  void SaveZoom();
+  // Remembers `browser`'s tab for Ctrl+Shift+T as it closes.
+  void KeepClosedTab(TWebBrowser& browser);
 };
 
 }  // namespace orv

@@ -81,6 +81,12 @@ void TMainForm::BuildToolbar() {
   ImageType.set_from_icon_name("web-browser-symbolic", Gtk::ICON_SIZE_MENU);
   e3panel.pack_start(ImageType, Gtk::PACK_SHRINK, 4);
   e3panel.pack_start(e3, Gtk::PACK_EXPAND_WIDGET);
+  // The page's zoom while it is not 100 %; a click puts it back.
+  zoom_button_.set_name("zoom");
+  zoom_button_.set_relief(Gtk::RELIEF_NONE);
+  zoom_button_.set_tooltip_text("Reset Zoom");
+  zoom_button_.set_no_show_all(true);
+  e3panel.pack_start(zoom_button_, Gtk::PACK_SHRINK);
   e3panel.pack_start(go3, Gtk::PACK_SHRINK);
   jp3.pack_start(e3panel, Gtk::PACK_EXPAND_WIDGET);
   jsand.pack_start(jpleft, Gtk::PACK_SHRINK);
@@ -114,6 +120,7 @@ void TMainForm::BuildToolbar() {
   BindToCommand(pde, "pde");
   BindToCommand(go3, "go3");
   e3.get_accessible()->set_name("Address");
+  BindToCommand(zoom_button_, "ZoomReset");
   e3.signal_activate().connect([this] { e3KeyPress(); });
   // Any change of the text, typed or set, starts the progress afresh.
   e3.signal_changed().connect([this] { ResetProgress(); });

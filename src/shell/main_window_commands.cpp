@@ -130,6 +130,8 @@ void TMainForm::BuildCommands() {
   if (auto application = ToolkitApplication()) {
     set_application(application);
     for (const CommandRow& row : MainCommands()) {
+      // Keys of the page are not the window's: they reach the page.
+      if (row.page_keys) continue;
       std::vector<Glib::ustring> accels;
       for (const Shortcut& key : CommandShortcuts(row)) accels.push_back(AcceleratorText(key));
       if (!accels.empty()) application->set_accels_for_action(ActionName(row.item), accels);
@@ -228,13 +230,16 @@ bool TMainForm::on_key_press_event(GdkEventKey* event) {
       gtk_window_propagate_key_event(gobj(), event)) {
     return true;
   }
+  const CommandRow* row = CommandForShortcut(pressed);
+  // Escape stops the page's load while the page has the keyboard, and the
+  // page sees the key as well.
+  if (row && row->page_keys) {
+    if (PageHasKeyboard()) RunCommand(row->item);
+    return Gtk::Window::on_key_press_event(event);
+  }
   // Without the toolkit application (it could not be registered) nobody
   // else runs the keys: the table does it here.
-  if (!get_application()) {
-    if (const CommandRow* row = CommandForShortcut(pressed); row && RunCommand(row->item)) {
-      return true;
-    }
-  }
+  if (!get_application() && row && RunCommand(row->item)) return true;
   return Gtk::Window::on_key_press_event(event);
 }
 

@@ -26,6 +26,29 @@ void TMainForm::WireTab(TWebBrowser& b) {
   b.SignalNewWindow.Connect([this](TWebBrowser& s, const std::string& u, TWebBrowser*& w, bool& c) {
     wbNewWindow2(s, u, w, c);
   });
+  b.SignalOpenLinkInTab.Connect(
+      [this](TWebBrowser&, const std::string& u, bool shown) { OpenLinkInTab(u, shown); });
+  b.SignalNavigateComplete.Connect([this](TWebBrowser& s) {
+    ApplySiteZoom(s);
+    SessionChanged();
+  });
+  b.SignalMouseCommand.Connect([this](TWebBrowser& s, PageMouseCommand command) {
+    if (&s != GetCurrentWB()) return;
+    switch (command) {
+      case PageMouseCommand::kZoomIn:
+        RunCommand("ZoomIn");
+        break;
+      case PageMouseCommand::kZoomOut:
+        RunCommand("ZoomOut");
+        break;
+      case PageMouseCommand::kBack:
+        RunCommand("pda");
+        break;
+      case PageMouseCommand::kForward:
+        RunCommand("pdb");
+        break;
+    }
+  });
 }
 
 void TMainForm::FocusAddressBar() {

@@ -18,6 +18,14 @@ void TMainForm::CloseRedirectPanel() { x108Click(); }
 
 void TMainForm::wbNewWindow2(TWebBrowser& sender, const std::string&, TWebBrowser*& window,
                              bool& cancel) {
+  // A window the user asked for (a click on a link that opens one, a
+  // script answering a click) is a tab that is shown, never a pop-up.
+  if (sender.NewWindowAskedByUser()) {
+    TTabExtSheet* page = OpenTab("", "New Browser");
+    window = page ? BrowserOf(*page) : nullptr;
+    cancel = window == nullptr;
+    return;
+  }
   const bool allowed = Settings.PopupsAllowed;
   // Redirect mode blocks every window; its address goes to the side panel.
   if (RedirectMode) Settings.PopupsAllowed = false;

@@ -113,14 +113,17 @@ void TMainForm::DestroyPage(TTabExtSheet* page) {
   destroying_page_ = true;
   if (nbook.IndexOf(*page) >= 0) nbook.RemovePage(*page);
   destroying_page_ = false;
+  if (tab->browser) RunGuarded([&] { KeepClosedTab(*tab->browser); });
   ReleaseBrowser(*tab);
   tabs_.remove_if([page](const Tab& t) { return t.sheet.get() == page; });
+  SessionChanged();
 }
 
-TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& caption) {
+TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& caption,
+                                 bool activate) {
   TTabExtSheet* page = nullptr;
   const bool made = RunGuarded([&] {
-    SetSecureLook(false);
+    if (activate) SetSecureLook(false);
     Tab& tab = AddTab(nbook.ActivePageIndex() + 1);
     page = tab.sheet.get();
     page->SetCaption(caption);
@@ -132,7 +135,7 @@ TTabExtSheet* TMainForm::OpenTab(const std::string& address, const std::string& 
     // The tab's own handlers come first, as on the first tab: the window's
     // follow once the tab becomes active.
     WireTab(*tab.browser);
-    nbook.SetActivePage(page);
+    if (activate) nbook.SetActivePage(page);
     page->SetCaption(tab.browser->LocationURL());
     if (!TrimBlanks(address).empty()) tab.browser->Navigate(address);
   });
@@ -160,6 +163,8 @@ void TMainForm::nbookChange() {
     FollowActiveTab();
     ResetProgress();
     htttpsClick();
+    ShowZoom();
+    SessionChanged();
   });
   if (!browser) return;
   CurrentPageTitle = browser->TabTitle;
@@ -254,8 +259,9 @@ void TMainForm::Bottom1Click() {
 }
 
 void TMainForm::NewSession1Click() {
-  // Exactly one new instance, started as the first one was: no arguments.
-  services_.launcher->Start(services_.folders.program_path, {});
+  // Exactly one new instance, started as the first one was: no arguments,
+  // and running on its own rather than handing over to this one.
+  services_.launcher->StartNewInstance(services_.folders.program_path);
 }
 
 }  // namespace orv

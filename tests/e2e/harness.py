@@ -329,10 +329,22 @@ class Browser:
 
     def __init__(self, binary, args, env, log_path):
         self.log_path = log_path
+        self.binary = binary
+        self.env = env
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary, *args], env=env, cwd=env["HOME"],
-                                     stdin=subprocess.DEVNULL, stdout=self._log,
-                                     stderr=self._log, start_new_session=True)
+        self.proc = self._start(args)
+
+    def _start(self, args):
+        return subprocess.Popen([self.binary, *args], env=self.env, cwd=self.env["HOME"],
+                                stdin=subprocess.DEVNULL, stdout=self._log,
+                                stderr=self._log, start_new_session=True)
+
+    def start_again(self, args):
+        """After the process ended (or was killed): the program once more,
+        in the same home, its output going on in the same log."""
+        if self.proc.poll() is None:
+            raise RuntimeError("start_again while orvindel still runs")
+        self.proc = self._start(args)
 
     def terminate(self, deadline_s):
         """SIGTERM, then the exit status, or None if it outlived the deadline."""

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+
+#include "common/link_opening.h"
 
 namespace orv::test {
 
@@ -388,10 +391,57 @@ void FakeBackend::EndPageProcess() {
   if (events()) events()->PageProcessEnded();
 }
 
-bool FakeBackend::OpenWindow(const std::string& uri) {
-  BrowserBackend* target = events() ? events()->NewWindow(uri) : nullptr;
+bool FakeBackend::OpenWindow(const std::string& uri, bool user_gesture) {
+  BrowserBackend* target = events() ? events()->NewWindow(uri, user_gesture) : nullptr;
   if (!target) return false;
   target->LoadUri(uri);
+  return true;
+}
+
+void FakeBackend::ClickLink(const std::string& uri, unsigned button, bool ctrl, bool shift) {
+  const LinkOpening opening = LinkOpeningFor(button, ctrl, shift);
+  if (opening == LinkOpening::kHere) {
+    LoadUri(uri);
+  } else if (events()) {
+    events()->OpenLinkInTab(uri, opening == LinkOpening::kForegroundTab);
+  }
+}
+
+void FakeBackend::OpenLinkFromMenu(const std::string& uri, bool foreground) {
+  if (events()) events()->OpenLinkInTab(uri, foreground);
+}
+
+void FakeBackend::ReloadBypassingCache() {
+  web_.log.push_back("reload bypassing cache");
+  if (!uri_.empty()) Start(uri_, false);
+}
+
+// The fake's state is its history as text: the current index, then one
+// address a line.
+std::string FakeBackend::SessionState() const {
+  if (history_.empty()) return "";
+  std::string state = "fake-session " + std::to_string(index_) + "\n";
+  for (const std::string& uri : history_) state += uri + "\n";
+  return state;
+}
+
+bool FakeBackend::RestoreSessionState(const std::string& state) {
+  constexpr std::string_view kHead = "fake-session ";
+  if (!state.starts_with(kHead)) return false;
+  std::vector<std::string> history;
+  size_t line_end = state.find('\n');
+  if (line_end == std::string::npos) return false;
+  const int index = std::atoi(state.substr(kHead.size(), line_end - kHead.size()).c_str());
+  for (size_t start = line_end + 1; start < state.size(); start = line_end + 1) {
+    line_end = state.find('\n', start);
+    if (line_end == std::string::npos) break;
+    history.push_back(state.substr(start, line_end - start));
+  }
+  if (index < 0 || index >= static_cast<int>(history.size())) return false;
+  web_.log.push_back("restore " + history[index]);
+  history_ = std::move(history);
+  index_ = index;
+  Start(history_[index_], false);
   return true;
 }
 

@@ -101,6 +101,11 @@ class FakeBackend final : public BrowserBackend {
   void GoForward() override;
   void Stop() override;
   void Reload() override;
+  void ReloadBypassingCache() override;
+  double Zoom() const override { return zoom_; }
+  void SetZoom(double factor) override { zoom_ = factor; }
+  std::string SessionState() const override;
+  bool RestoreSessionState(const std::string& state) override;
   std::string Uri() const override { return uri_; }
   bool IsLoading() const override { return loading_; }
   bool HasDocument() const override { return committed_; }
@@ -149,7 +154,18 @@ class FakeBackend final : public BrowserBackend {
   void ReportProgress(int percent);
   // The page runs window.open(uri): the window, if one is given, loads it.
   // Answers whether a window was given.
-  bool OpenWindow(const std::string& uri);
+  bool OpenWindow(const std::string& uri, bool user_gesture = false);
+  // The user clicks the link `uri` with `button` (1 left, 2 middle) and
+  // the modifiers: it loads here or goes to another tab as the engine sends it.
+  void ClickLink(const std::string& uri, unsigned button = 1, bool ctrl = false,
+                 bool shift = false);
+  // The link menu's "Open Link in New Tab" (or "... New Window", shown).
+  void OpenLinkFromMenu(const std::string& uri, bool foreground);
+  const std::vector<std::string>& history() const { return history_; }
+  // The user turns the wheel with Ctrl held, or presses a thumb button.
+  void UseMouse(PageMouseCommand command) {
+    if (events()) events()->MouseCommand(command);
+  }
 
  private:
   void Start(const std::string& uri, bool add_to_history);
@@ -183,6 +199,7 @@ class FakeBackend final : public BrowserBackend {
   // The load in progress has shown its page.
   bool load_committed_ = false;
   unsigned generation_ = 0;
+  double zoom_ = 1.0;
   std::shared_ptr<bool> alive_;
 };
 

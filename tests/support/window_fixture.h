@@ -24,6 +24,11 @@ class RecordingLauncher final : public Launcher {
   void Start(const std::string& program, const std::vector<std::string>& arguments) override {
     started.push_back({program, arguments});
   }
+  void StartNewInstance(const std::string& program) override {
+    started.push_back({program, {}});
+    ++new_instances;
+  }
+  int new_instances = 0;
   std::vector<std::pair<std::string, std::vector<std::string>>> started;
 };
 
