@@ -115,6 +115,7 @@ def run(args, server, browser, fail, home, artifacts):
     fail.check(not others, "a question came up for a window the user asked for")
     # Its timer's window.open is a pop-up: the question comes.
     question = wait_for_window(MAIN_TITLE, proc, QUESTION_DEADLINE_S, exclude=(main,))
+    asked = (question,) if question else ()
     if fail.check(question, f"window.open from a timer asked nothing within {QUESTION_DEADLINE_S} s"):
         take_screenshot(args.screenshot_tool, os.path.join(artifacts, "browsing-question.png"), fail)
         focus_window(question)
@@ -124,6 +125,7 @@ def run(args, server, browser, fail, home, artifacts):
                "the pop-up was fetched although nobody allowed it")
 
     # A second orvindel hands its address over and ends.
+    windows_before = set(visible_windows("."))
     started = time.monotonic()
     second = subprocess.run([args.browser, server.url("/handoff.html")], env=browser.env,
                             cwd=home, stdin=subprocess.DEVNULL, capture_output=True,
@@ -136,7 +138,9 @@ def run(args, server, browser, fail, home, artifacts):
     fail.check(wait_loaded(server, proc, "handoff"),
                f"the handed-over address did not load in the first program: {seen(server)}")
     fail.check(proc.poll() is None, "the first program ended")
-    fail.check(len(visible_windows(MAIN_TITLE)) == 1, "a second main window appeared")
+    new_windows = set(visible_windows(".")) - windows_before
+    fail.check(not new_windows, f"windows appeared with the hand-off: "
+               f"{[(w, xdotool('getwindowname', w)) for w in new_windows]}")
 
     # Killed, the tabs come back at the next plain start.
     time.sleep(SESSION_WRITE_S)

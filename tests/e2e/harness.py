@@ -344,6 +344,8 @@ class Browser:
         in the same home, its output going on in the same log."""
         if self.proc.poll() is None:
             raise RuntimeError("start_again while orvindel still runs")
+        if self._log.closed:
+            self._log = open(self.log_path, "ab")
         self.proc = self._start(args)
 
     def terminate(self, deadline_s):
