@@ -23,6 +23,7 @@
 // Exit status: 0 when both browsers opened and closed every tab, 1 otherwise.
 
 #include <glib-unix.h>
+#include <glib/gstdio.h>
 #include <gtkmm.h>
 #include <libsoup/soup.h>
 #include <signal.h>
@@ -51,6 +52,7 @@
 #include "platform/glib_ptr.h"
 #include "platform/main_loop.h"
 #include "shell/main_window.h"
+#include "shell/tab_session.h"
 #include "tab_figures.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -448,6 +450,16 @@ Run RunOrvindel(int tabs, const PageServer& server, const std::set<pid_t>& skip)
       break;
     }
     run.steps.push_back(Measure("open", ms, skip));
+  }
+
+  if (run.why.empty()) {
+    // The session file keeps every open tab within a second of a change.
+    orv::WaitUntil([] { return false; }, 1500);
+    const std::string session = services.folders.OrvindelDir() + orv::kSessionFile;
+    GStatBuf st{};
+    const long size = g_stat(session.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+    std::printf("session file with %d tabs: %ld bytes, written %d times while they opened\n",
+                form.nbook.PageCount(), size, form.SessionWrites());
   }
 
   while (run.why.empty() && form.nbook.PageCount() > first_pages) {

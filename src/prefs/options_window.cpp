@@ -140,8 +140,10 @@ Tfoptions::Tfoptions(App& app, Services& services)
   list_changed_ = user_agents_.Changed.Connect([this] { FillList(); });
   std::vector<std::string> list = InitialUserAgents();
   const std::string path = services.folders.OrvindelDir() + kUserAgentFile;
-  if (auto bytes = ReadFileBytes(path, kMaxUserAgentFile)) list = ParseUserAgentFile(*bytes);
+  const auto bytes = ReadFileBytes(path, kMaxUserAgentFile);
+  if (bytes) list = ParseUserAgentFile(*bytes);
   StoreAgents(std::move(list));
+  if (bytes) agents_on_disk_ = user_agents_.Items();
   FillList();
 }
 
@@ -278,8 +280,11 @@ void Tfoptions::sbeditClick() {
 }
 
 void Tfoptions::SaveUserAgents() {
+  // An unchanged list is not written: another instance's changes stay.
+  if (agents_on_disk_ == user_agents_.Items()) return;
   WriteFileAtomic(services().folders.OrvindelDir() + kUserAgentFile,
                   SerializeUserAgentFile(user_agents_.Items()));
+  agents_on_disk_ = user_agents_.Items();
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 // and the optional list kept in uas.cfg.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class Tfoptions : public SecondaryWindow {
   Gtk::CheckButton cbfeedremote;
   // "Reopen the last tabs at start-up".
   Gtk::CheckButton cbreopen{"Reopen the last tabs at start-up"};
+  // The agents as the file holds them since this instance read or wrote it;
+  // none before the file exists.
+  std::optional<std::vector<std::string>> agents_on_disk_;
   Gtk::Frame GroupBox1;
   Gtk::Label LabelExplain, LabelDefault, LabelCurrent, LabelOptional;
   Gtk::Entry e_ua;
