@@ -171,8 +171,11 @@ void Tffavorit::SpeedButton9Click() {
 }
 
 void Tffavorit::SaveList() {
-  if (!loaded_ || favorites_.Items() == on_disk_) return;
+  if (!loaded_) return;
   const std::string path = FilePath();
+  // A whole file that still holds the list as read is not written again, so
+  // another instance's changes to it stay; a missing or damaged one is.
+  if (favorites_.Items() == on_disk_ && FileExists(path) && !IsMarkedDamaged(path)) return;
   try {
     SaveListViewToFile(favorites_.Items(), path);
     on_disk_ = favorites_.Items();

@@ -92,8 +92,7 @@ class Tffavorit : public SecondaryWindow {
   // Set once this run has read (or found no) 2favlist.ovf: before that the
   // window holds nothing the file lacks, and writing would empty the file.
   bool loaded_ = false;
-  // The list as the file holds it since this instance read or wrote it: an
-  // unchanged list is not written, so another instance's changes stay.
+  // The list as the file holds it since this instance read or wrote it.
   ListEntries on_disk_;
   ObservableList<ListEntry>& favorites_;
   Connection favorites_changed_;

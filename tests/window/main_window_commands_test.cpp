@@ -124,6 +124,9 @@ TEST_F(MainCommandsTest, EveryRowIsAnActionWithItsKeysAndItsItem) {
       const GCharPtr name(gtk_accelerator_name(keyval, mods));
       expected.push_back(name.get());
     }
+    // Keys of the page are not the application's: the window runs them
+    // while the page has the keyboard, and the page still gets them.
+    if (row.page_keys) expected.clear();
     std::vector<std::string> accels;
     for (const auto& accel : application->get_accels_for_action(action)) accels.push_back(accel);
     EXPECT_EQ(accels, expected);
