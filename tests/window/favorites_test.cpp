@@ -456,8 +456,9 @@ TEST_F(FavoritesTest, AFailedSaveIsReportedOncePerFileNamingItAndWhy) {
   // full disk refuses the next save.
   ASSERT_EQ(g_unlink(ListPath().c_str()), 0);
   ASSERT_EQ(g_mkdir(ListPath().c_str(), 0700), 0);
-  // The sorted list is written as the window closes, and again later.
-  Window().tabelaColumnClick(FavoritesColumn::kBookmarks);
+  // A favorite added is written at once, again as the window closes, and
+  // again later.
+  Window().AddFavorite("c", "http://c/");
   Window().FormCloseQuery();
   Window().SaveList();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
