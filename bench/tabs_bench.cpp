@@ -430,6 +430,39 @@ Run RunOrvindel(int tabs, const PageServer& server, const std::set<pid_t>& skip)
   orv::WaitUntil([] { return false; }, 500);
   run.steps.push_back(Measure("start", 0, skip));
 
+  {
+    // A key's way to its effect: Ctrl+L from the page to the address bar,
+    // given to the toolkit as the X server would give it.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkKeymapKey* keys = nullptr;
+    gint n_keys = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), GDK_KEY_l, &keys,
+                                      &n_keys);
+    const guint16 keycode = n_keys > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
+    g_free(keys);
+    std::vector<double> key_ms;
+    for (int i = 0; i < 21; ++i) {
+      if (orv::TWebBrowser* wb = form.GetCurrentWB()) wb->GrabFocus();
+      orv::WaitUntil([] { return false; }, 20);
+      GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+      event->key.window = GDK_WINDOW(g_object_ref(form.get_window()->gobj()));
+      event->key.keyval = GDK_KEY_l;
+      event->key.state = GDK_CONTROL_MASK;
+      event->key.hardware_keycode = keycode;
+      event->key.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+      const double start = NowMs();
+      gtk_main_do_event(event);
+      orv::WaitUntil([&] { return form.e3.has_focus(); }, 1000);
+      key_ms.push_back(NowMs() - start);
+      gdk_event_free(event);
+    }
+    std::sort(key_ms.begin(), key_ms.end());
+    std::printf(
+        "Ctrl+L from the page to the address bar: median %.2f ms, longest %.2f ms (%zu keys)\n",
+        key_ms[key_ms.size() / 2], key_ms.back(), key_ms.size());
+  }
+
   const int first_pages = form.nbook.PageCount();
   for (int i = 0; i < tabs; ++i) {
     const orv::TWebBrowser* before = form.GetCurrentWB();
