@@ -153,6 +153,10 @@ TEST_F(BrowsingTest, ZoomIsPerSiteShownAndRememberedAcrossRuns) {
   EXPECT_DOUBLE_EQ(EngineOf(2).Zoom(), 1.0) << "another site";
   EngineOf(0).UseMouse(PageMouseCommand::kZoomOut);
   EXPECT_DOUBLE_EQ(EngineOf(0).Zoom(), 1.25);
+  Key(GDK_KEY_minus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(EngineOf(0).Zoom(), 1.1);
+  Key(GDK_KEY_KP_Add, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(EngineOf(0).Zoom(), 1.25);
   EXPECT_EQ(Main().zoom_button_.get_label(), "125 %");
   EXPECT_TRUE(Main().zoom_button_.get_visible());
   Strip().SetActivePageIndex(2);

@@ -80,6 +80,20 @@ TEST_F(FavoritesTest, AddingWithoutAFileCreatesItWithTheOneEntry) {
   EXPECT_TRUE(dialogs_.shown.empty());
 }
 
+TEST_F(FavoritesTest, CtrlDAddsTheCurrentPageThroughTheAddDialog) {
+  Open({Fav("A", "http://a.test/")});
+  Main().CurrentPageTitle = "Current page";
+  Main().e3.set_text("http://current.test/");
+  Tfaddfav& add = app_->faddfav();
+  WhenShown(add, [&] {
+    EXPECT_EQ(add.ename.get_text(), "Current page");
+    EXPECT_EQ(add.eurl.get_text(), "http://current.test/");
+    add.BitBtn2Click();
+  });
+  PressKey(Main(), GDK_KEY_d, GDK_CONTROL_MASK);
+  EXPECT_EQ(Names(Window().Entries()), (std::vector<std::string>{"A", "Current page"}));
+}
+
 TEST_F(FavoritesTest, CancelAddsNothing) {
   Open({Fav("A", "http://a.test/")});
   const std::string before = ReadFile(ListPath());
