@@ -6,10 +6,28 @@ void AddDigestHeader(DigestLines& lines) {
   lines.insert(lines.end(), {"<HTML>", "<HEAD>", "</HEAD>", "<BODY>"});
 }
 
+namespace {
+
+// A link stays inside its quoted attribute: a quote in it is the same
+// address written with its percent code.
+std::string QuotedLink(const std::string& link) {
+  std::string out;
+  for (char c : link) {
+    if (c == '"') {
+      out += "%22";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void AddDigestItem(DigestLines& lines, const FeedItem& item, const std::string& feed_name) {
   lines.push_back("<hr size=\"1\" noshade>");
   lines.push_back("<p><font size=\"4\">");
-  lines.push_back("<p><a href=\"" + item.link + "\">" + item.title + "</a></p>");
+  lines.push_back("<p><a href=\"" + QuotedLink(item.link) + "\">" + item.title + "</a></p>");
   lines.push_back("</font></p>");
   // This paragraph stays open; the next block's rule ends it. Its font is
   // closed after the feed's name: left open, every item would nest one

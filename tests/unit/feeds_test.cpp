@@ -88,6 +88,14 @@ TEST(FeedDigest, TextKeepsItsOwnScriptAndNonLatinCharacters) {
   EXPECT_NE(Digest(items, "Лента").find(">Новости 新闻</a>"), std::string::npos);
 }
 
+TEST(FeedDigest, ALinkCannotLeaveItsAttribute) {
+  FeedItem item;
+  item.link = "http://x.test/\" style=\"position:fixed";
+  item.title = "T";
+  EXPECT_NE(Digest({item}, "F").find("<a href=\"http://x.test/%22 style=%22position:fixed\">T</a>"),
+            std::string::npos);
+}
+
 TEST(TickerText, WorldMonTueExample) {
   const auto items = ParseFeed(
       "<rss><channel><item><pubDate>Mon</pubDate><title>A</title></item>"
