@@ -113,6 +113,11 @@ TMainForm::TMainForm(App& app, Services& services)
 
 TMainForm::~TMainForm() {
   StopPeriodicCheck();
+  // Writes still waiting for their moment find nobody: what a close did not
+  // write is lost, as in a crash.
+  keeps_session_ = false;
+  session_save_.disconnect();
+  zoom_save_.disconnect();
   ForgetDeferred(this);
   nbook.OnChange = nullptr;
   nbook.OnTabDelete = nullptr;

@@ -67,12 +67,13 @@ void TMainForm::ChangeZoom(int steps) {
       }
     }
     zoom_save_.disconnect();
-    zoom_save_ = Glib::signal_timeout().connect(
-        [this] {
-          SaveZoom();
-          return false;
-        },
-        kZoomSaveDelayMs);
+    zoom_save_ = Glib::signal_timeout().connect(sigc::track_obj(
+                                                    [this] {
+                                                      SaveZoom();
+                                                      return false;
+                                                    },
+                                                    *this),
+                                                kZoomSaveDelayMs);
   }
   ShowZoom();
 }

@@ -18,12 +18,13 @@ constexpr unsigned kSessionSaveDelayMs = 1000;
 
 void TMainForm::SessionChanged() {
   if (!StartupFinished || !keeps_session_ || closed_ || session_save_.connected()) return;
-  session_save_ = Glib::signal_timeout().connect(
-      [this] {
-        SaveSession(/*closed=*/false);
-        return false;
-      },
-      kSessionSaveDelayMs);
+  session_save_ = Glib::signal_timeout().connect(sigc::track_obj(
+                                                     [this] {
+                                                       SaveSession(/*closed=*/false);
+                                                       return false;
+                                                     },
+                                                     *this),
+                                                 kSessionSaveDelayMs);
 }
 
 void TMainForm::SaveSession(bool closed) {

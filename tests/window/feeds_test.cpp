@@ -445,8 +445,14 @@ TEST_F(FeedsTest, TheLargestListShowsItsFirstFeedAtOnce) {
   });
   EXPECT_NE(digest_.find(">Opening</a>"), std::string::npos);
   // A list that took time in proportion to its square took minutes here; a
-  // loaded test machine still stays far below this.
-  EXPECT_LT(shown, std::chrono::seconds(5))
+  // loaded test machine still stays far below this. The address sanitizer
+  // makes everything about ten times slower, and the square still minutes.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr auto kLimit = std::chrono::seconds(60);
+#else
+  constexpr auto kLimit = std::chrono::seconds(5);
+#endif
+  EXPECT_LT(shown, kLimit)
       << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count() << " ms";
   EXPECT_EQ(server_.requests["/f1"], 0);
 }
