@@ -452,8 +452,8 @@ TEST_F(FeedsTest, TheLargestListShowsItsFirstFeedAtOnce) {
 #else
   constexpr auto kLimit = std::chrono::seconds(5);
 #endif
-  EXPECT_LT(shown, kLimit)
-      << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count() << " ms";
+  EXPECT_LT(shown, kLimit) << std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()
+                           << " ms";
   EXPECT_EQ(server_.requests["/f1"], 0);
 }
 
