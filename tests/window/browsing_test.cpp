@@ -266,6 +266,9 @@ class SessionTest : public BrowsingTest {
 
 TEST_F(SessionTest, KeepsTheOpenTabsWithinASecondOfEachChange) {
   Start();
+  // The tabs as start-up left them are written first; the burst below is
+  // counted from there, or a slow start-up would fold it into that write.
+  ASSERT_TRUE(Pump([&] { return Main().SessionWrites() > 0; }, 3000));
   const int writes = Main().SessionWrites();
   ASSERT_NE(Main().OpenTab("http://b.test/", ""), nullptr);
   ASSERT_NE(Main().OpenTab("http://c.test/", ""), nullptr);
