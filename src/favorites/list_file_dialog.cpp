@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "platform/deferred.h"
 #include "platform/files.h"
+#include "platform/main_loop.h"
 
 namespace orv {
 
@@ -15,7 +17,7 @@ std::string FileNameOf(const std::string& path) {
 }  // namespace
 
 ListFileStatus LoadListViewToFile(ListEntries& list, const std::string& path, Dialogs& dialogs,
-                                  Gtk::Window* owner) {
+                                  Gtk::Window* owner, const void* tell_later) {
   ListFileStatus status;
   ListFileRead read;
   if (!FileExists(path)) {
@@ -37,8 +39,16 @@ ListFileStatus LoadListViewToFile(ListEntries& list, const std::string& path, Di
   if (status == ListFileStatus::kLoaded) {
     SetListFileLoaded();
   } else {
-    dialogs.MessageBox(owner, ListFileMessage(status, FileNameOf(path)), kListFileErrorCaption,
-                       MsgButtons::kOk, MsgIcon::kError, MsgResult::kOk);
+    auto tell = [&dialogs, owner, text = ListFileMessage(status, FileNameOf(path))] {
+      if (IsTerminating()) return;
+      dialogs.MessageBox(owner, text, kListFileErrorCaption, MsgButtons::kOk, MsgIcon::kError,
+                         MsgResult::kOk);
+    };
+    if (tell_later) {
+      RunWhenUnwound(tell_later, tell);
+    } else {
+      tell();
+    }
   }
   return status;
 }

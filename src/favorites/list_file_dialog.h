@@ -16,9 +16,11 @@ namespace orv {
 // entries and the not-a-list-file message. A missing, foreign or unreadable
 // file leaves the list as it was and says so ("I/O Error", error icon).
 // A file that was not read completely is kept as a copy before the first
-// save replaces it (KeepDamagedCopy).
+// save replaces it (KeepDamagedCopy). With `tell_later` set, the message
+// waits until the stack has unwound (RunWhenUnwound, queued under
+// `tell_later`), so a read during start-up is told over the shown window.
 ListFileStatus LoadListViewToFile(ListEntries& list, const std::string& path, Dialogs& dialogs,
-                                  Gtk::Window* owner);
+                                  Gtk::Window* owner, const void* tell_later = nullptr);
 
 // Writes the list atomically. Throws FileError when the file cannot be
 // written, DamagedCopyError when a damaged file in its place could not be

@@ -6,6 +6,7 @@
 #include "favorites/list_file_dialog.h"
 #include "feeds/add_rss_dialog.h"
 #include "feeds/feed_list.h"
+#include "platform/deferred.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
 #include "platform/main_loop.h"
@@ -93,18 +94,21 @@ std::string Tfmanage::FilePath() const {
   return const_cast<Tfmanage*>(this)->services().folders.OrvindelDir() + kFeedListFile;
 }
 
+Tfmanage::~Tfmanage() { ForgetDeferred(this); }
+
 void Tfmanage::FormCreate() {
-  RunGuarded([&] { ReloadFromFile(&app().MainForm()); });
+  RunGuarded([&] { ReloadFromFile(&app().MainForm(), /*tell_later=*/true); });
 }
 
-void Tfmanage::ReloadFromFile(Gtk::Window* owner) {
+void Tfmanage::ReloadFromFile(Gtk::Window* owner, bool tell_later) {
   SetEntries({});
   g_unlink((services().folders.OrvindelDir() + kObsoleteFeedListFile).c_str());
   const std::string path = FilePath();
   keep_damaged_ = false;
   if (!FileExists(path)) return;
   ListEntries list;
-  const ListFileStatus status = LoadListViewToFile(list, path, *services().dialogs, owner);
+  const ListFileStatus status =
+      LoadListViewToFile(list, path, *services().dialogs, owner, tell_later ? this : nullptr);
   keep_damaged_ = status != ListFileStatus::kLoaded;
   // A damaged file gives an empty list, not a part of it.
   if (status == ListFileStatus::kLoaded) SetEntries(list);

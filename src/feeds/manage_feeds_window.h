@@ -16,8 +16,10 @@ namespace orv {
 class Tfmanage : public SecondaryWindow {
  public:
   Tfmanage(App& app, Services& services);
+  ~Tfmanage() override;
 
-  // At start-up: the obsolete rss.ovf goes, 2rss.ovf is read.
+  // At start-up: the obsolete rss.ovf goes, 2rss.ovf is read; a failed read
+  // is told once the main window is on screen.
   void FormCreate();
 
   // Handlers.
@@ -34,8 +36,9 @@ class Tfmanage : public SecondaryWindow {
   void SetEntries(const ListEntries& entries);
   bool Empty() const { return feeds_.empty(); }
   // Deletes rss.ovf and, when 2rss.ovf exists, reads it into the list; a
-  // failed read is told to the user and leaves the list empty.
-  void ReloadFromFile(Gtk::Window* owner);
+  // failed read is told to the user (later, with `tell_later`; see
+  // LoadListViewToFile) and leaves the list empty.
+  void ReloadFromFile(Gtk::Window* owner, bool tell_later = false);
   std::string FilePath() const;
   int SelectedIndex() const;
   void Select(int index);

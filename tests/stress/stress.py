@@ -357,7 +357,8 @@ def run_hostile(session, name, files, boxes, fail, data_is_file=False):
         if not fail.check(window is not None, f"{name}: no window ({describe_status(b.proc.poll())})\n{b.output()}"):
             return
         time.sleep(1.5)
-        shown = len(visible_windows("^Orvindel$")) - 1
+        # The main window, and the boxes: the program's notices and the lists' "I/O Error".
+        shown = len(visible_windows("^(Orvindel|I/O Error)$")) - 1
         fail.check(shown == boxes, f"{name}: {shown} message boxes, expected {boxes}")
         window_on_screen(window, fail, name)
         status = b.terminate(EXIT_DEADLINE_S)

@@ -298,6 +298,21 @@ TEST_F(FeedsTest, CloseWritesTheListTheCloseBoxDoesNot) {
   EXPECT_EQ(ParseListFile(ReadFile(path)).entries, (ListEntries{{"Added", 0, {"http://added/"}}}));
 }
 
+TEST_F(FeedsTest, ADamagedListAtStartUpIsToldOverTheShownMainWindow) {
+  // Two records stored with the count 1, as a count past 65,535 would be.
+  std::string bytes = SerializeListFile({{"One", 0, {"http://one/"}}, {"Two", 0, {"http://two/"}}});
+  bytes[3] = 1;
+  WriteFile(OrvindelDir() + "2rss.ovf", bytes);
+  bool main_shown_under_box = false;
+  dialogs_.while_message = [&] { main_shown_under_box = Main().get_visible(); };
+  StartApp();
+  EXPECT_TRUE(dialogs_.shown.empty()) << "not in the middle of start-up";
+  PumpIdle();
+  ASSERT_EQ(dialogs_.shown.size(), 1u);
+  EXPECT_EQ(dialogs_.shown[0].caption, "I/O Error");
+  EXPECT_TRUE(main_shown_under_box) << "the box came before the main window";
+}
+
 TEST_F(FeedsTest, EscapeIsTheCloseButtonOfManageFeedsAndOfTheReader) {
   WriteFeeds({{"Kept", 0, {"http://kept/"}}});
   StartApp();
