@@ -1,5 +1,7 @@
 #include "feeds/feed_digest.h"
 
+#include "common/text.h"
+
 namespace orv {
 
 void AddDigestHeader(DigestLines& lines) {
@@ -51,37 +53,10 @@ void AddDigestItems(DigestLines& lines, const std::vector<FeedItem>& items,
   }
 }
 
-namespace {
-
-std::string AsText(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 void AddDigestFailure(DigestLines& lines, const std::string& feed_name, const std::string& reason) {
   lines.push_back("<hr size=\"1\" noshade><p><font color=\"#008040\" size=\"4\"><strong>" +
-                  AsText(feed_name) + "</strong></font> <font size=\"3\" color=\"#FF0000\">" +
-                  AsText(reason) + "</font></p>");
+                  EscapeMarkup(feed_name) + "</strong></font> <font size=\"3\" color=\"#FF0000\">" +
+                  EscapeMarkup(reason) + "</font></p>");
 }
 
 void AddDigestFooter(DigestLines& lines) { lines.insert(lines.end(), {"</BODY>", "</HTML>"}); }

@@ -15,6 +15,8 @@
 #include <map>
 #include <mutex>
 
+#include "common/text.h"
+
 namespace orv {
 
 namespace {
@@ -119,56 +121,20 @@ std::string ChildMarkup(const xmlNode* element) {
   return Trimmed(std::move(out));
 }
 
-std::string EscapedText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
+// Atom's base64 content comes wrapped in lines and may lack its padding.
 std::string DecodeBase64(const std::string& text) {
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
+  std::string digits;
   for (char c : text) {
-    int v;
-    if (c >= 'A' && c <= 'Z') {
-      v = c - 'A';
-    } else if (c >= 'a' && c <= 'z') {
-      v = c - 'a' + 26;
-    } else if (c >= '0' && c <= '9') {
-      v = c - '0' + 52;
-    } else if (c == '+') {
-      v = 62;
-    } else if (c == '/') {
-      v = 63;
-    } else if (c == '=') {
-      break;
-    } else {
-      continue;
-    }
-    bits = (bits << 6) | static_cast<unsigned>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
+    if (c == '=') break;
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+        c == '/') {
+      digits += c;
     }
   }
-  return out;
+  // A last single digit holds no whole byte.
+  if (digits.size() % 4 == 1) digits.pop_back();
+  while (digits.size() % 4 != 0) digits += '=';
+  return Base64Decode(digits).value_or("");
 }
 
 // A description: markup when it holds elements, else its text as written
@@ -184,14 +150,14 @@ std::string AtomTextOf(const xmlNode* element) {
   const std::string mode = Attribute(element, "mode");
   if (mode == "base64") {
     const std::string decoded = Trimmed(DecodeBase64(TextOf(element)));
-    return type.rfind("text/plain", 0) == 0 ? EscapedText(decoded) : decoded;
+    return type.rfind("text/plain", 0) == 0 ? EscapeMarkup(decoded) : decoded;
   }
   if (type == "xhtml" || mode == "xml") {
     const xmlNode* inner = FirstElement(element->children);
     if (inner && IsNamed(inner, "div") && !FirstElement(inner->next)) return ChildMarkup(inner);
     return ChildMarkup(element);
   }
-  if (type == "text" || type == "text/plain") return EscapedText(TextOf(element));
+  if (type == "text" || type == "text/plain") return EscapeMarkup(TextOf(element));
   return DescriptionOf(element);
 }
 

@@ -200,10 +200,13 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
           <entry><title>E</title><issued>I2</issued>
             <content type="text/html" mode="escaped">&lt;b&gt;e&lt;/b&gt;</content></entry>
           <entry><content mode="xml"><div xmlns="http://www.w3.org/1999/xhtml"><b>x</b></div></content></entry>
+          <entry><title>W</title><content type="text/plain" mode="base64">PHA+IldyYX
+            BwZWQiPC9wPg</content></entry>
         </feed>)",
        {{"Z", "http://e/03", "<p>Base 64</p>", "M", ""},
         {"E", "", "<b>e</b>", "I2", ""},
-        {"", "", "<b>x</b>", "", ""}}},
+        {"", "", "<b>x</b>", "", ""},
+        {"W", "", "&lt;p&gt;&quot;Wrapped&quot;&lt;/p&gt;", "", ""}}},
       {"relative links against xml:base, else the feed's address",
        "http://feed.test/f/rss.xml",
        R"(<rss><channel>
