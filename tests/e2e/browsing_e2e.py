@@ -24,7 +24,7 @@ import sys
 import time
 
 from harness import (browser_arguments, focus_window, run_browser_on_private_display,
-                     take_screenshot, visible_windows, wait_for_window, window_geometry,
+                     serve_pages, take_screenshot, visible_windows, wait_for_window, window_geometry,
                      xdotool)
 
 WINDOW_DEADLINE_S = 25
@@ -63,13 +63,7 @@ PAGES = {"/links.html": LINKS, "/middle.html": page("middle"), "/blank.html": BL
          "/timer-popup.html": page("timer-popup"), "/handoff.html": page("handoff")}
 
 
-def respond(request):
-    if request.path == "/loaded":
-        return 204, b"", "text/plain"
-    body = PAGES.get(request.path)
-    if body is None:
-        return 404, b"not here\n", "text/plain"
-    return 200, body.encode(), "text/html; charset=utf-8"
+respond = serve_pages(PAGES, beacons=("/loaded",))
 
 
 def loads(server, name):

@@ -28,7 +28,8 @@ import tempfile
 import time
 
 from harness import (Browser, Failures, LocalServer, become_subreaper, browser_env, exit_on_signals,
-                     start_session_bus, start_x_server, sweep, wait_for_window, wait_until)
+                     missing_tool, start_session_bus, start_x_server, stop_process, sweep, use_display,
+                     wait_for_window, wait_until)
 
 VERSION = "Orvindel 1.2.0.0\n"
 OPEN_DEADLINE_S = 40
@@ -218,10 +219,8 @@ def main():
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--artifacts", default="artifacts")
     args = ap.parse_args()
-    for tool in ("xdg-open", "gio", "desktop-file-validate", "Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
-            return 1
+    if missing_tool(("xdg-open", "gio", "desktop-file-validate", "Xvfb", "xdotool")):
+        return 1
     exit_on_signals()
     become_subreaper()
     fail = Failures()
@@ -233,9 +232,7 @@ def main():
         if not x_proc:
             print("FAIL: Xvfb did not start", flush=True)
             return 1
-        os.environ["DISPLAY"] = display
-        os.environ.pop("XAUTHORITY", None)
-        os.environ.pop("WAYLAND_DISPLAY", None)
+        use_display(display)
         bus_proc, bus_address = start_session_bus(home)
         server = LocalServer(lambda request: (200, b"<title>Opened</title>opened", "text/html"))
         check_openers(os.path.abspath(args.browser), home, bus_address, display, server, fail)
@@ -244,9 +241,7 @@ def main():
         if server:
             server.close()
         for proc in (bus_proc, x_proc):
-            if proc and proc.poll() is None:
-                proc.kill()
-                proc.wait(timeout=5)
+            stop_process(proc)
         sweep()
         shutil.rmtree(home, ignore_errors=True)
     if fail.messages:

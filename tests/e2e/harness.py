@@ -309,6 +309,30 @@ def stop_process(proc):
         proc.wait(timeout=5)
 
 
+def serve_pages(pages, beacons=()):
+    """A LocalServer answer: each of `pages` (path to HTML, text or bytes)
+    as an HTML page, an empty 204 for the `beacons` paths pages report to,
+    and 404 for anything else."""
+    def respond(request):
+        if request.path in beacons:
+            return 204, b"", "text/plain"
+        page = pages.get(request.path)
+        if page is None:
+            return 404, b"not here\n", "text/plain"
+        return 200, page.encode() if isinstance(page, str) else page, "text/html; charset=utf-8"
+    return respond
+
+
+def missing_tool(tools):
+    """Says which of `tools` is not on the PATH (and that it fails the test);
+    None when all are there."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
+            return tool
+    return None
+
+
 def browser_env(home, bus_address):
     env = {k: v for k, v in os.environ.items()
            if k.lower() not in ("http_proxy", "https_proxy", "all_proxy", "ftp_proxy")}
@@ -548,10 +572,8 @@ def run_browser_on_private_display(name, args, respond, browser_args, run, confi
     `run(args, server, browser, fail, home, artifacts)`, then SIGTERM, which
     must give exit status 0, and `after_exit(fail, home)`. Everything is
     cleaned up. Answers the process's exit status (0 when nothing failed)."""
-    for tool in tools:
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
-            return 1
+    if missing_tool(tools):
+        return 1
     exit_on_signals()
     artifacts = os.path.abspath(args.artifacts)
     os.makedirs(artifacts, exist_ok=True)
@@ -564,9 +586,7 @@ def run_browser_on_private_display(name, args, respond, browser_args, run, confi
         if not x_proc:
             print("FAIL: Xvfb did not start", flush=True)
             return 1
-        os.environ["DISPLAY"] = display
-        os.environ.pop("XAUTHORITY", None)
-        os.environ.pop("WAYLAND_DISPLAY", None)
+        use_display(display)
         bus_proc, bus_address = start_session_bus(home)
         server = LocalServer(respond)
         env = browser_env(home, bus_address)
@@ -591,9 +611,7 @@ def run_browser_on_private_display(name, args, respond, browser_args, run, confi
         if server:
             server.close()
         for proc in (bus_proc, x_proc):
-            if proc and proc.poll() is None:
-                proc.kill()
-                proc.wait(timeout=5)
+            stop_process(proc)
         sweep()
         shutil.rmtree(home, ignore_errors=True)
     if fail.messages:

@@ -36,7 +36,7 @@ import time
 import types
 
 from harness import (browser_arguments, BUILTIN_UA, describe_status, focus_window, run_browser_on_private_display,
-                     screen_colours, take_screenshot, visible_windows, wait_for_focus, wait_for_processes,
+                     screen_colours, serve_pages, take_screenshot, visible_windows, wait_for_focus, wait_for_processes,
                      wait_for_window, window_geometry, web_processes, xdotool)
 
 # Each failure is printed when it is found. Should the deadlines of several
@@ -140,13 +140,7 @@ PAGES = {"/opener.html": OPENER, "/writer.html": WRITER, "/looper.html": LOOPER,
          "/linked.html": LINKED, "/find.html": FIND_PAGE}
 
 
-def respond(request):
-    if request.path in ("/loaded", "/still"):
-        return 204, b"", "text/plain"
-    page = PAGES.get(request.path)
-    if page is None:
-        return 404, b"not here\n", "text/plain"
-    return 200, page.encode(), "text/html; charset=utf-8"
+respond = serve_pages(PAGES, beacons=("/loaded", "/still"))
 
 
 # --- helpers ----------------------------------------------------------------------

@@ -15,7 +15,7 @@ import sys
 import time
 
 from harness import (browser_arguments, BUILTIN_UA, focus_window, run_browser_on_private_display,
-                     take_screenshot, wait_for_window, window_geometry, xdotool)
+                     serve_pages, take_screenshot, wait_for_window, window_geometry, xdotool)
 
 WINDOW_DEADLINE_S = 30
 REQUEST_DEADLINE_S = 20
@@ -25,10 +25,7 @@ PAGE = b"""<!doctype html><html><head><meta charset="utf-8"><title>Agent page</t
 <body><p>The agent page.</p></body></html>"""
 
 
-def respond(request):
-    if request.path in ("/start.html", "/agent.html"):
-        return 200, PAGE, "text/html; charset=utf-8"
-    return 404, b"not here\n", "text/plain"
+respond = serve_pages({"/start.html": PAGE, "/agent.html": PAGE})
 
 
 def keys(*names, pause=0.15):

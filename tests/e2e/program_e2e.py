@@ -28,7 +28,8 @@ import time
 import urllib.parse
 
 from harness import (browser_arguments, BUILTIN_UA, Browser, Failures, LocalServer, become_subreaper, browser_env,
-                     describe_status, exit_on_signals, start_session_bus, sweep, take_screenshot)
+                     describe_status, exit_on_signals, start_session_bus, stop_process, sweep,
+                     take_screenshot)
 
 PAGE_TITLE = "Orvindel e2e page"
 FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e_page.html")
@@ -289,9 +290,7 @@ def main():
     finally:
         if server:
             server.close()
-        if bus_proc and bus_proc.poll() is None:
-            bus_proc.kill()
-            bus_proc.wait(timeout=5)
+        stop_process(bus_proc)
         sweep()
         shutil.rmtree(home, ignore_errors=True)
 

@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 from harness import (browser_arguments, focus_window, run_browser_on_private_display,
-                     wait_for_window, wait_until, xdotool)
+                     serve_pages, wait_for_window, wait_until, xdotool)
 
 WINDOW_DEADLINE_S = 30
 SETTLE_DEADLINE_S = 10
@@ -24,10 +24,7 @@ PAGE = b"""<!doctype html><html><head><title>Stacking</title></head>
 <body><p>The floating bar and the windows of the program.</p></body></html>"""
 
 
-def respond(request):
-    if request.path == "/page.html":
-        return 200, PAGE, "text/html; charset=utf-8"
-    return 404, b"not here\n", "text/plain"
+respond = serve_pages({"/page.html": PAGE})
 
 
 def root_property(name):

@@ -26,7 +26,7 @@ import tempfile
 import time
 
 from harness import (Browser, Failures, LocalServer, become_subreaper, browser_env, exit_on_signals,
-                     start_session_bus, sweep, wait_until, window_geometry)
+                     missing_tool, start_session_bus, sweep, wait_until, window_geometry)
 
 SKIP = 77
 SCREEN = (1280, 1024)
@@ -160,10 +160,8 @@ def main():
         print("SKIPPED: weston is not installed (scripts/install-deps installs weston and "
               "xwayland on Debian)", flush=True)
         return SKIP
-    for tool in ("Xwayland", "xdotool", "xprop"):
-        if not shutil.which(tool):
-            print(f"FAIL: {tool} is not installed (scripts/install-deps installs it)", flush=True)
-            return 1
+    if missing_tool(("Xwayland", "xdotool", "xprop")):
+        return 1
     exit_on_signals()
     become_subreaper()
     artifacts = os.path.abspath(args.artifacts)

@@ -196,6 +196,13 @@ class Session:
         stop_process(self.xvfb)
 
 
+def main_window(b, what, fail, title="^Orvindel$"):
+    """The main window of the run `b`, or None when it never showed (said in `fail`)."""
+    window = wait_for_window(title, b.proc, WINDOW_DEADLINE_S)
+    fail.check(window is not None, f"{what}: no window ({describe_status(b.proc.poll())})\n{b.output()}")
+    return window
+
+
 def data_folder(home):
     return os.path.join(home, "data", "Orvindel")
 
@@ -211,8 +218,7 @@ def baseline(session, home, fail):
     """One clean start and close on `home`: the program's own files."""
     b = session.start(home)
     try:
-        if not fail.check(wait_for_window("^Orvindel", b.proc, WINDOW_DEADLINE_S) is not None,
-                          f"baseline: no window ({describe_status(b.proc.poll())})\n{b.output()}"):
+        if main_window(b, "baseline", fail, title="^Orvindel") is None:
             return None
         time.sleep(0.5)
         status = b.terminate(EXIT_DEADLINE_S)
@@ -353,8 +359,8 @@ def run_hostile(session, name, files, boxes, fail, data_is_file=False):
             write_bytes(os.path.join(folder, f), data)
     b = session.start(home)
     try:
-        window = wait_for_window("^Orvindel$", b.proc, WINDOW_DEADLINE_S)
-        if not fail.check(window is not None, f"{name}: no window ({describe_status(b.proc.poll())})\n{b.output()}"):
+        window = main_window(b, name, fail)
+        if window is None:
             return
         time.sleep(1.5)
         # The main window, and the boxes: the program's notices and the lists' "I/O Error".
@@ -406,8 +412,8 @@ def reader(session, fail, feeds=READER_FEEDS):
     write_bytes(os.path.join(folder, "2rss.ovf"), lvf(feeds, b"".join(records)))
     b = session.start(home)
     try:
-        window = wait_for_window("^Orvindel$", b.proc, WINDOW_DEADLINE_S)
-        if not fail.check(window is not None, f"reader: no window ({describe_status(b.proc.poll())})"):
+        window = main_window(b, "reader", fail)
+        if window is None:
             return
         time.sleep(1.0)
         focus_window(window)
