@@ -12,33 +12,31 @@ namespace {
 // The speed is what arrived over this long.
 constexpr int64_t kSpeedWindowUs = 3'000'000;
 
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 uint64_t DownloadList::Add(const std::string& path, int64_t now_us) {
   DownloadRow row;
   row.id = ++last_id_;
   row.path = path;
-  const size_t slash = path.find_last_of('/');
-  row.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  row.name = NameOf(path);
   rows_.push_back(row);
   samples_.push_back({row.id, {{now_us, 0}}});
   Changed.Emit();
   return row.id;
 }
 
-DownloadRow* DownloadList::FindRow(uint64_t id) {
-  for (DownloadRow& row : rows_) {
-    if (row.id == id) return &row;
-  }
-  return nullptr;
-}
+DownloadRow* DownloadList::FindRow(uint64_t id) { return const_cast<DownloadRow*>(Find(id)); }
 
 void DownloadList::SetPath(uint64_t id, const std::string& path) {
   DownloadRow* row = FindRow(id);
   if (!row || row->path == path) return;
   row->path = path;
-  const size_t slash = path.find_last_of('/');
-  row->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  row->name = NameOf(path);
   Changed.Emit();
 }
 
@@ -117,8 +115,13 @@ std::string DownloadProgressText(const DownloadRow& row) {
       break;
   }
   if (row.total == 0) return DownloadSizeText(row.received);
-  const uint64_t received = std::min(row.received, row.total);
-  return std::to_string(received * 100 / row.total) + " %";
+  return std::to_string(DownloadPercent(row)) + " %";
+}
+
+int DownloadPercent(const DownloadRow& row) {
+  if (row.state == DownloadState::kDone) return 100;
+  if (row.total == 0) return 0;
+  return static_cast<int>(std::min(row.received, row.total) * 100 / row.total);
 }
 
 std::string DownloadSizeColumn(const DownloadRow& row) {

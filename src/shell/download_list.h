@@ -72,6 +72,9 @@ std::string DownloadSizeText(uint64_t bytes);
 // size is unknown, or how it ended), its size and its speed ("" unless
 // running).
 std::string DownloadProgressText(const DownloadRow& row);
+// How much of it has arrived, 0 to 100: 0 while the size is not known, 100
+// once done.
+int DownloadPercent(const DownloadRow& row);
 std::string DownloadSizeColumn(const DownloadRow& row);
 std::string DownloadSpeedText(const DownloadRow& row);
 // What the buttons may do with a row.

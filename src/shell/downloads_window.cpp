@@ -218,13 +218,7 @@ void Tfdownloads::Refill() {
     Gtk::TreeModel::Row r = *it;
     r[columns_.id] = row.id;
     r[columns_.name] = row.name;
-    int percent = 0;
-    if (row.state == DownloadState::kDone) {
-      percent = 100;
-    } else if (row.total > 0) {
-      percent = static_cast<int>(std::min(row.received, row.total) * 100 / row.total);
-    }
-    r[columns_.percent] = percent;
+    r[columns_.percent] = DownloadPercent(row);
     r[columns_.progress] = DownloadProgressText(row);
     r[columns_.size] = DownloadSizeColumn(row);
     r[columns_.speed] = DownloadSpeedText(row);

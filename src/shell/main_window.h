@@ -252,12 +252,8 @@ class TMainForm : public Gtk::Window {
   // Whether the active tab's page has the keyboard.
   bool PageHasKeyboard();
   // The tabs closed this run, the last one last; at most kClosedTabsKept.
-  struct ClosedTab {
-    std::string address;
-    std::string state;
-  };
   static constexpr size_t kClosedTabsKept = 10;
-  const std::vector<ClosedTab>& ClosedTabs() const { return closed_tabs_; }
+  const std::vector<SessionTab>& ClosedTabs() const { return closed_tabs_; }
 
   // --- The session file ----------------------------------------------------
   // Something the session file keeps changed: it is written within a second.
@@ -510,7 +506,7 @@ class TMainForm : public Gtk::Window {
   AliveGuard alive_;
   int status_ = kStatusNormal;
   WindowGeometry restored_;
-  std::vector<ClosedTab> closed_tabs_;
+  std::vector<SessionTab> closed_tabs_;
   // Orvindel.cfg as this instance read or last wrote it, and its settings.
   struct {
     MainConfig values;

@@ -127,12 +127,12 @@ void TMainForm::KeepClosedTab(TWebBrowser& browser) {
 
 void TMainForm::ReopenClosedTabClick() {
   if (closed_tabs_.empty()) return;
-  const ClosedTab closed = std::move(closed_tabs_.back());
+  const SessionTab closed = std::move(closed_tabs_.back());
   closed_tabs_.pop_back();
   TTabExtSheet* page = OpenTab(" ", closed.address);
   TWebBrowser* browser = page ? BrowserOf(*page) : nullptr;
   if (!browser) return;
-  if (!browser->RestoreSessionState(closed.state)) browser->Navigate(closed.address);
+  RestoreTab(*browser, closed);
   e3.set_text(closed.address);
 }
 

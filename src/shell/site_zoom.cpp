@@ -30,7 +30,6 @@ std::string SiteZoom::SiteOf(const std::string& address) {
       colon != std::string::npos && host.find(']', colon) == std::string::npos) {
     host.erase(colon);
   }
-  // Keys of the file must stay keys: nothing that would end or hide one.
   // A host must stay one key of the file: an address literal in brackets
   // or anything that would end or hide a key keeps no zoom.
   if (host.empty() || host.find_first_of("=;[]\r\n \t") != std::string::npos) return "";
