@@ -224,12 +224,17 @@ def child_env(home, bus_address):
     return env
 
 
-def one_run(server, name, binary, run_id, timeout_s, bus, keep_logs):
+def one_run(server, name, binary, run_id, timeout_s, bus, keep_logs, history=None):
     home = tempfile.mkdtemp(prefix=f"orvindel-bench-{name}-")
     log_path = os.path.join(home, "stderr.log")
     try:
         with open(log_path, "wb") as log:
             env = child_env(home, bus)
+            if history:
+                # The history a long-used browser has, in its Orvindel folder.
+                folder = os.path.join(env["XDG_DATA_HOME"], "Orvindel")
+                os.makedirs(folder, exist_ok=True)
+                shutil.copyfile(history, os.path.join(folder, "history.sqlite"))
             start = time.monotonic()
             proc = subprocess.Popen([binary, server.url(run_id)], env=env, cwd=home,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log,
@@ -264,6 +269,8 @@ def main():
     ap.add_argument("--minimal", help="path of minimal_browser (default BUILD/minimal_browser)")
     ap.add_argument("--minibrowser", default=MINIBROWSER, help="path of WebKitGTK's MiniBrowser")
     ap.add_argument("--keep-logs", action="store_true", help="keep each run's folder and stderr")
+    ap.add_argument("--history", help="a history.sqlite (build/history_bench --keep FILE writes one): "
+                    "orvindel is timed once more starting with it, as orvindel+history")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
@@ -284,6 +291,11 @@ def main():
             print(f"startup.py: {name} not found at {path}; left out", file=sys.stderr)
     if not present:
         sys.exit("startup.py: nothing to time")
+    histories = {}
+    if args.history and any(name == "orvindel" for name, _ in present):
+        binary = dict(present)["orvindel"]
+        present.insert(1, ("orvindel+history", binary))
+        histories["orvindel+history"] = os.path.abspath(args.history)
 
     become_subreaper()
     bus_folder = tempfile.mkdtemp(prefix="orvindel-bench-bus-")
@@ -304,7 +316,7 @@ def main():
             for name, binary in order:
                 serial += 1
                 ms = one_run(server, name, binary, f"{serial}-{name}", args.timeout,
-                             bus_address, args.keep_logs)
+                             bus_address, args.keep_logs, histories.get(name))
                 sweep(keep)
                 if ms is None:
                     if timed:
@@ -334,6 +346,10 @@ def main():
         else:
             print(f"{name:<12} {0:>4} {'-':>8} {'-':>8} {'-':>8}")
     print()
+    if "orvindel+history" in medians and "orvindel" in medians:
+        print(f"orvindel+history/orvindel: median "
+              f"{medians['orvindel+history'] / medians['orvindel']:.3f}x, "
+              f"min {minima['orvindel+history'] / minima['orvindel']:.3f}x")
     for name in ("orvindel", "MiniBrowser"):
         if name in medians and "minimal" in medians:
             print(f"{name}/minimal: median {medians[name] / medians['minimal']:.2f}x, "

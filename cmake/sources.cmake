@@ -2,6 +2,7 @@
 # *_window.*, *_dialog.* and widgets/*_widget.* are user interface, the rest
 # is core; platform/ and engine/ are their own layers. app/command_line.* is
 # core: the process entry's option rules, decided before any toolkit starts.
+# history/history_store.cpp is platform: the history's SQLite database.
 set(ORV_CORE_SOURCES
   src/app/command_line.cpp
   src/common/color_dialog_state.cpp
@@ -10,6 +11,8 @@ set(ORV_CORE_SOURCES
   src/common/text.cpp
   src/favorites/favorites_menu.cpp
   src/favorites/favorites_sort.cpp
+  src/history/history_rules.cpp
+  src/history/suggestion_list.cpp
   src/favorites/list_file.cpp
   src/pagetools/page_commands.cpp
   src/feeds/feed_digest.cpp
@@ -42,6 +45,7 @@ set(ORV_PLATFORM_SOURCES
   src/platform/error_report.cpp
   src/platform/favorites_folder.cpp
   src/platform/files.cpp
+  src/history/history_store.cpp
   src/platform/folders.cpp
   src/platform/launcher.cpp
   src/platform/http_fetch.cpp
@@ -79,6 +83,8 @@ set(ORV_UI_SOURCES
   src/feeds/feed_fetch.cpp
   src/feeds/manage_feeds_window.cpp
   src/feeds/rss_window.cpp
+  src/history/history_window.cpp
+  src/history/suggestion_popup_widget.cpp
   src/pagetools/quick_search_window.cpp
   src/pagetools/search_hint_window.cpp
   src/pagetools/social_bar_widget.cpp
@@ -101,6 +107,7 @@ set(ORV_UI_SOURCES
   src/shell/main_window_tabs.cpp
   src/shell/main_window_browsing.cpp
   src/shell/main_window_session.cpp
+  src/shell/main_window_history.cpp
   src/shell/floating_bar_window.cpp
   src/shell/redirect_notice_window.cpp
   src/shell/transparent_dialog.cpp

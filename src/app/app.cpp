@@ -12,6 +12,8 @@
 #include "feeds/add_rss_dialog.h"
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
+#include "history/history_store.h"
+#include "history/history_window.h"
 #include "pagetools/quick_search_window.h"
 #include "pagetools/search_hint_window.h"
 #include "platform/deferred.h"
@@ -70,6 +72,7 @@ App::App(Services& services, std::vector<std::string> arguments)
 App::~App() {
   ForgetDeferred(this);
   // Secondary windows go first, in reverse order; the main window last.
+  fhistory_.reset();
   fdownloads_.reset();
   fhomepage_.reset();
   fdl_.reset();
@@ -142,6 +145,29 @@ void App::Start() {
   }
 }
 
+HistoryStore& App::History() {
+  if (!history_) {
+    history_ = std::make_unique<HistoryStore>(
+        services_.folders.OrvindelDir() + kHistoryFile, [this](const std::string& text) {
+          // Told from the middle of a read or a write: the message waits
+          // until nothing of the store is on the stack.
+          RunWhenUnwound(this, [this, text] {
+            services_.dialogs->MessageBox(main_form_.get(), text, kApplicationTitle,
+                                          MsgButtons::kOk, MsgIcon::kWarning, MsgResult::kOk);
+          });
+        });
+  }
+  return *history_;
+}
+
+Tfhistory& App::fhistory() {
+  if (!fhistory_) {
+    fhistory_ = std::make_unique<Tfhistory>(*this, services_);
+    windows_.push_back(fhistory_.get());
+  }
+  return *fhistory_;
+}
+
 void App::OpenAddresses(const std::vector<std::string>& addresses) {
   if (!started_) {
     pending_addresses_.push_back(addresses);
@@ -170,6 +196,7 @@ void App::MainFormClosed() {
   if (closed_) return;
   closed_ = true;
   main_form_->FormDestroy();
+  if (history_) RunGuarded([&] { history_->Flush(); });
   SetTerminating(true);
   for (Gtk::Window* w : windows_) w->hide();
   if (OnQuit) OnQuit();

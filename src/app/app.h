@@ -39,6 +39,8 @@ class Tfjezik;
 class Tfdl;
 class Tfhomepage;
 class Tfdownloads;
+class HistoryStore;
+class Tfhistory;
 
 // Which of the program's browsers one is. Code that treats them apart (what
 // only a tab does) asks PurposeOf.
@@ -116,6 +118,12 @@ class App {
   // The state the windows share; it lives as long as the App.
   ProgramModel& Model() { return model_; }
 
+  // The pages visited, in the Orvindel folder; the database opens on first
+  // use. It outlives every window.
+  HistoryStore& History();
+  // The history window, made on first use.
+  Tfhistory& fhistory();
+
   // Makes a browser of the program. It starts on the current user agent and
   // follows every later change of it for as long as it lives.
   std::unique_ptr<TWebBrowser> NewBrowser(BrowserPurpose purpose);
@@ -135,6 +143,7 @@ class App {
   bool started_ = false;
   bool exit_pending_ = false;
   std::vector<std::vector<std::string>> pending_addresses_;
+  std::unique_ptr<HistoryStore> history_;
 
   std::unique_ptr<TMainForm> main_form_;
   std::unique_ptr<Tffavorit> ffavorit_;
@@ -157,6 +166,7 @@ class App {
   std::unique_ptr<Tfdl> fdl_;
   std::unique_ptr<Tfhomepage> fhomepage_;
   std::unique_ptr<Tfdownloads> fdownloads_;
+  std::unique_ptr<Tfhistory> fhistory_;
 };
 
 // Shows whatever escapes a handler in a modal message box and goes on.

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "favorites/favorites_window.h"
+#include "history/suggestion_popup_widget.h"
 #include "platform/data_folders.h"
 #include "platform/deferred.h"
 #include "platform/error_report.h"
@@ -113,6 +114,10 @@ TMainForm::TMainForm(App& app, Services& services)
 
 TMainForm::~TMainForm() {
   StopPeriodicCheck();
+  // Destroying the window moves the keyboard once more, to nothing.
+  for (auto& c : focus_watch_) c.disconnect();
+  history_changed_.Disconnect();
+  suggestion_popup_.reset();
   // Writes still waiting for their moment find nobody: what a close did not
   // write is lost, as in a crash.
   keeps_session_ = false;

@@ -18,6 +18,7 @@
 #include "common/color_dialog_state.h"
 #include "common/observable.h"
 #include "engine/web_browser.h"
+#include "history/suggestion_list.h"
 #include "pagetools/social_bar_widget.h"
 #include "platform/mail.h"
 #include "shell/data_folder_dialog.h"
@@ -33,6 +34,7 @@ namespace orv {
 
 class App;
 struct Services;
+class TSuggestionPopup;
 
 inline constexpr char kApplicationTitle[] = "Quenmar Orvindel Web Browser";
 
@@ -168,6 +170,8 @@ class TMainForm : public Gtk::Window {
   void ReadMail1Click();
   // "Downloads" (Ctrl+J): the downloads window.
   void Downloads1Click();
+  // "History" (Ctrl+H): the history window.
+  void History1Click();
   // Hands `request` to the mail program; no mail program shows the error.
   void SendMailRequest(const MailRequest& request);
 
@@ -225,6 +229,16 @@ class TMainForm : public Gtk::Window {
   bool TypingAddress() const { return address_typed_ && e3.is_focus(); }
   // The 125 ms periodic check.
   void Timer1Timer();
+
+  // --- Suggestions under the address bar ----------------------------------
+  // The list's model and its popup (null until the first suggestion).
+  const SuggestionList& Suggestions() const { return suggestions_; }
+  TSuggestionPopup* SuggestionPopup() { return suggestion_popup_.get(); }
+  // The address bar's text was edited: the list follows it.
+  void e3Edited();
+  // Carries out what the list answered to a key or a click.
+  void ApplySuggestion(const SuggestionList::Outcome& outcome);
+  void CloseSuggestions();
 
   // --- Keys every browser has, links in tabs, the closed tabs --------------
   // Loads the active tab's page again (F5); ...Fresh without the cache.
@@ -429,6 +443,9 @@ class TMainForm : public Gtk::Window {
 
   // Handlers of every tab browser, connected all its life.
   void wbBeforeNavigate(TWebBrowser& sender, const std::string& uri, bool& cancel);
+  // The history: what the tabs' pages record there.
+  static bool RecordsHistory(const TWebBrowser& browser);
+  void RecordVisit(TWebBrowser& browser);
   void wbDownloadComplete(TWebBrowser& sender);
   void wbTitleChange(TWebBrowser& sender, const std::string& title);
   // Handlers of the active tab's browser only: what it shows in the window.
@@ -528,6 +545,17 @@ class TMainForm : public Gtk::Window {
   void ChangeZoom(int steps);
   void ShowZoom();
   void SaveZoom();
+  // The list under the address bar.
+  SuggestionList suggestions_;
+  std::unique_ptr<TSuggestionPopup> suggestion_popup_;
+  Connection history_changed_;
+  // Follow the keyboard and the window's activation; end before the
+  // members do.
+  std::vector<sigc::connection> focus_watch_;
+  std::vector<Suggestion> FindSuggestions(const std::string& typed);
+  void ShowSuggestionPopup();
+  // A key for the list while it shows; answers whether it took the key.
+  bool SuggestionKey(const GdkEventKey& event);
   // Remembers `browser`'s tab for Ctrl+Shift+T as it closes.
   void KeepClosedTab(TWebBrowser& browser);
 };

@@ -124,17 +124,28 @@ void TMainForm::BuildToolbar() {
   e3.signal_activate().connect([this] { e3KeyPress(); });
   // Any change of the text, typed or set, starts the progress afresh.
   e3.signal_changed().connect([this] { ResetProgress(); });
-  e3.signal_edited().connect([this] { address_typed_ = true; });
+  e3.signal_edited().connect([this] {
+    address_typed_ = true;
+    e3Edited();
+  });
   // The typed text is given up when the keyboard moves to another part of
   // the window; another program taking the keyboard for a while keeps it.
-  signal_set_focus().connect([this](Gtk::Widget* focus) {
-    if (focus != &e3) address_typed_ = false;
-  });
+  focus_watch_.push_back(signal_set_focus().connect([this](Gtk::Widget* focus) {
+    if (focus != &e3) {
+      address_typed_ = false;
+      CloseSuggestions();
+    }
+  }));
   // The window comes forward, and the floating bar that serves it with it:
-  // a window manager that raises a window alone would bury the bar.
-  property_is_active().signal_changed().connect([this] {
-    if (is_active()) RaiseFloatingBar();
-  });
+  // a window manager that raises a window alone would bury the bar. The
+  // suggestions do not stay above another program's window.
+  focus_watch_.push_back(property_is_active().signal_changed().connect([this] {
+    if (is_active()) {
+      RaiseFloatingBar();
+    } else {
+      CloseSuggestions();
+    }
+  }));
 }
 
 void TMainForm::BuildQuickPanel() {

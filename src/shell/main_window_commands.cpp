@@ -223,6 +223,8 @@ void TMainForm::mainjezik() {
 }
 
 bool TMainForm::on_key_press_event(GdkEventKey* event) {
+  // The suggestion list's keys, while it shows, before the address bar's.
+  if (SuggestionKey(*event)) return true;
   const Shortcut pressed = ShortcutOfEvent(*event);
   // A text field that has the keyboard edits with its own keys before any
   // command; the window's commands for them act on the page otherwise.

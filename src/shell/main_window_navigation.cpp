@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "common/navigate_address.h"
 #include "common/text.h"
+#include "history/history_store.h"
 #include "pagetools/search_engines.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
@@ -31,6 +32,7 @@ void TMainForm::WireTab(TWebBrowser& b) {
   b.SignalNavigateComplete.Connect([this](TWebBrowser& s) {
     ApplySiteZoom(s);
     SessionChanged();
+    RecordVisit(s);
   });
   b.SignalMouseCommand.Connect([this](TWebBrowser& s, PageMouseCommand command) {
     if (&s != GetCurrentWB()) return;
@@ -51,6 +53,23 @@ void TMainForm::WireTab(TWebBrowser& b) {
   });
 }
 
+bool TMainForm::RecordsHistory(const TWebBrowser& browser) {
+  // Only the user's own tabs: the staging, side-panel and pop-up browsers
+  // load pages the user did not choose to visit.
+  const auto purpose = App::PurposeOf(browser);
+  return purpose == BrowserPurpose::kFirstTab || purpose == BrowserPurpose::kTab;
+}
+
+void TMainForm::RecordVisit(TWebBrowser& browser) {
+  if (!RecordsHistory(browser)) return;
+  const std::string address = browser.LocationURL();
+  // The store ignores what it does not keep; asking first spares opening
+  // the database for the blank page every start shows.
+  if (!IsRecordedAddress(address)) return;
+  // The title arrives later, by its own change.
+  app_.History().RecordVisit(address, "", HistoryNow());
+}
+
 void TMainForm::FocusAddressBar() {
   e3.grab_focus();
   e3.select_region(0, -1);
@@ -69,6 +88,7 @@ void TMainForm::e3KeyPress() {
 
 void TMainForm::go3Click() {
   address_typed_ = false;
+  CloseSuggestions();
   TWebBrowser* wb = GetCurrentWB();
   if (!wb) return;
   const std::string text = e3.get_text();
@@ -244,6 +264,9 @@ void TMainForm::wbTitleChange(TWebBrowser& sender, const std::string& title) {
     }
     sender.TabTitle = caption;
     LoadSiteIcon(sender);
+    if (RecordsHistory(sender) && IsRecordedAddress(sender.LocationURL())) {
+      app_.History().UpdateTitle(sender.LocationURL(), title);
+    }
   });
 }
 

@@ -56,6 +56,8 @@ void TMainForm::FollowActiveTab() {
   TTabExtSheet* page = nbook.ActivePage();
   TWebBrowser* browser = page ? BrowserOf(*page) : nullptr;
   if (browser == followed_) return;
+  // The list belonged to the text typed over the tab that was active.
+  CloseSuggestions();
   for (auto& c : followed_connections_) c.disconnect();
   followed_connections_.clear();
   followed_ = browser;

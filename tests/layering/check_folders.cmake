@@ -1,6 +1,6 @@
 # Folder rule: a file includes only from its own folder and the folders
 # below it. common < platform < engine < widgets < ui < the subsystems
-# (shell, pagetools, favorites, feeds, prefs, system, designer) < app.
+# (shell, pagetools, favorites, feeds, prefs, system, designer, history) < app.
 # A subsystem's source file may include app/app.h, through which windows
 # reach each other; no header below app/ includes anything from app/.
 #
@@ -18,13 +18,13 @@ foreach(source IN LISTS ORV_UI_SOURCES)
   string(REGEX REPLACE "^src/(.*)\\.cpp$" "\\1" stem "${source}")
   list(APPEND ui_stems "${stem}")
 endforeach()
-set(core_folders common widgets shell pagetools favorites feeds prefs system designer)
+set(core_folders common widgets shell pagetools favorites feeds prefs system designer history)
 set(below_common "common")
 set(below_platform "common;platform")
 set(below_engine "common;platform;engine")
 set(below_widgets "common;platform;engine;widgets")
 set(below_ui "common;platform;engine;widgets;ui")
-set(subsystems shell pagetools favorites feeds prefs system designer)
+set(subsystems shell pagetools favorites feeds prefs system designer history)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
 set(violations "")

@@ -58,6 +58,7 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"AddRSS2", Q, "", "Add RSS", "Add RSS", "F8", false},
       {"ScrollingRSS1", Q, "", "Scrolling RSS", "Scrolling RSS", "", false},
       {"Downloads1", Q, "", "Downloads", "", "Ctrl+J", false},
+      {"History1", Q, "", "History", "", "Ctrl+H", false},
       {"ReadMail1", Q, "", "Read Mail", "Read Mail", "", false},
       {"MailLinkToThisPage2", Q, "", "Mail Link To This Page", "Mail Link To This Page", "Ctrl+I",
        false},
