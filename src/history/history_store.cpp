@@ -415,7 +415,11 @@ bool HistoryStore::Guarded(const std::function<void()>& work) {
       }
       if (IsLock(e.code)) return false;
       if (!IsDamage(e.code) || attempt > 0 || !StartAfresh(e.what())) {
-        ReportErrorText(e.what());
+        // A full disk or a failing one: said once a run, not at every visit.
+        if (!told_error_) {
+          told_error_ = true;
+          ReportErrorText(e.what());
+        }
         return false;
       }
     }
@@ -432,9 +436,10 @@ bool HistoryStore::Open() {
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close(db);
+    // A folder that cannot be written is told by the main window already;
+    // the history is then simply not kept this run.
     open_failed_ = true;
-    ReportErrorText("The history file \"" + path_ + "\" cannot be opened: " + sqlite3_errstr(rc) +
-                    ".");
+    g_debug("history: %s cannot be opened: %s", path_.c_str(), sqlite3_errstr(rc));
     return false;
   }
   db_ = db;

@@ -121,6 +121,7 @@ class HistoryStore {
   bool recording_ = true;
   bool open_failed_ = false;
   bool told_damage_ = false;
+  bool told_error_ = false;
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
   std::vector<Queued> queue_;
