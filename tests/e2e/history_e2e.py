@@ -25,7 +25,7 @@ import threading
 import time
 
 from harness import (browser_arguments, BUILTIN_UA, PROBE_UA, describe_status, focus_window,
-                     run_browser_on_private_display, wait_for_window, xdotool)
+                     run_browser_on_private_display, take_screenshot, wait_for_window, xdotool)
 
 WINDOW_DEADLINE_S = 30
 PAGE_DEADLINE_S = 12
@@ -74,8 +74,10 @@ def wait_loaded(server, browser, name, since=0):
                            PAGE_DEADLINE_S, browser.proc)
 
 
-def open_from_suggestion(server, browser, fail, when):
+def open_from_suggestion(server, browser, fail, when, window, shot=None):
     """Types a word of beta's title, Down, Return: beta loads, unchecked."""
+    # The floating bar of a later start may have taken the keyboard.
+    focus_window(window)
     before = len(server.requests())
     with loaded_lock:
         loaded_at.pop("beta", None)
@@ -84,6 +86,8 @@ def open_from_suggestion(server, browser, fail, when):
     time.sleep(0.3)
     xdotool("key", "Down")
     time.sleep(0.2)
+    if shot:
+        take_screenshot(*shot, fail)
     xdotool("key", "Return")
     loaded = server.wait_for(
         lambda r: True if any(x.path == "/loaded" and x.query == "page=beta" for x in r[before:])
@@ -107,18 +111,22 @@ def find_window(browser, fail, when):
     return window
 
 
-def run(args, server, browser, fail, home):
-    if not find_window(browser, fail, "first start"):
+def run(args, server, browser, fail, home, artifacts):
+    window = find_window(browser, fail, "first start")
+    if not window:
         return
     if not fail.check(wait_loaded(server, browser, "alpha"), "alpha did not load"):
         return
+    focus_window(window)
     xdotool("key", "ctrl+l")
     xdotool("type", "--delay", "20", server.url("/beta.html"))
     xdotool("key", "Return")
-    if not fail.check(wait_loaded(server, browser, "beta"), "beta did not load"):
+    if not fail.check(wait_loaded(server, browser, "beta"),
+                      f"beta did not load; the server saw {[r.target for r in server.requests()]}"):
+        take_screenshot(args.screenshot_tool, os.path.join(artifacts, "history-failure.png"), fail)
         return
     time.sleep(0.5)
-    open_from_suggestion(server, browser, fail, "first start")
+    open_from_suggestion(server, browser, fail, "first start", window)
 
     # A restart: the history is read from the file.
     status = browser.terminate(20)
@@ -126,12 +134,15 @@ def run(args, server, browser, fail, home):
         return
     since = len(server.requests())
     browser.start_again([server.url("/alpha.html")])
-    if not find_window(browser, fail, "second start"):
+    window = find_window(browser, fail, "second start")
+    if not window:
         return
     wait_loaded(server, browser, "alpha", since)
-    open_from_suggestion(server, browser, fail, "after a restart")
+    open_from_suggestion(server, browser, fail, "after a restart", window,
+                         (args.screenshot_tool, os.path.join(artifacts, "history-suggestions.png")))
 
     # The burst, ended by a kill.
+    focus_window(window)
     xdotool("key", "ctrl+l")
     xdotool("type", "--delay", "20", server.url("/burst0.html"))
     xdotool("key", "Return")
@@ -156,6 +167,8 @@ def run(args, server, browser, fail, home):
         fail.check(False, f"after the kill history.sqlite does not open: {e}")
         kept = set()
     missing = [n for n in done if server.url(f"/{n}.html") not in kept]
+    print(f"burst: {len(done)} pages loaded a second before the kill, "
+          f"{len([k for k in kept if '/burst' in k])} burst pages in the history", flush=True)
     fail.check(not missing, f"visits finished a second before the kill are missing: {missing}")
 
     # The program starts on the file the kill left.
@@ -172,7 +185,7 @@ def main():
         return 1
     return run_browser_on_private_display(
         "history", args, respond, lambda server: [server.url("/alpha.html")],
-        lambda args, server, browser, fail, home, artifacts: run(args, server, browser, fail, home))
+        lambda args, server, browser, fail, home, artifacts: run(args, server, browser, fail, home, artifacts))
 
 
 if __name__ == "__main__":
