@@ -25,7 +25,8 @@ import threading
 import time
 
 from harness import (browser_arguments, BUILTIN_UA, PROBE_UA, describe_status, focus_window,
-                     run_browser_on_private_display, take_screenshot, wait_for_window, xdotool)
+                     run_browser_on_private_display, take_screenshot, wait_for_focus,
+                     wait_for_window, xdotool)
 
 WINDOW_DEADLINE_S = 30
 PAGE_DEADLINE_S = 12
@@ -68,6 +69,15 @@ def respond(request):
     return 404, b"not here\n", "text/plain"
 
 
+def take_keyboard(window):
+    """A page that has just loaded still raises the floating bar over the
+    window, which can take the keyboard with it: the window takes it back
+    once that is over."""
+    time.sleep(0.7)
+    focus_window(window)
+    wait_for_focus(window, 5)
+
+
 def wait_loaded(server, browser, name, since=0):
     return server.wait_for(lambda r: True if any(x.path == "/loaded" and x.query == f"page={name}"
                                                  for x in r[since:]) else None,
@@ -76,8 +86,7 @@ def wait_loaded(server, browser, name, since=0):
 
 def open_from_suggestion(server, browser, fail, when, window, shot=None):
     """Types a word of beta's title, Down, Return: beta loads, unchecked."""
-    # The floating bar of a later start may have taken the keyboard.
-    focus_window(window)
+    take_keyboard(window)
     before = len(server.requests())
     with loaded_lock:
         loaded_at.pop("beta", None)
@@ -117,7 +126,7 @@ def run(args, server, browser, fail, home, artifacts):
         return
     if not fail.check(wait_loaded(server, browser, "alpha"), "alpha did not load"):
         return
-    focus_window(window)
+    take_keyboard(window)
     xdotool("key", "ctrl+l")
     xdotool("type", "--delay", "20", server.url("/beta.html"))
     xdotool("key", "Return")
@@ -142,7 +151,7 @@ def run(args, server, browser, fail, home, artifacts):
                          (args.screenshot_tool, os.path.join(artifacts, "history-suggestions.png")))
 
     # The burst, ended by a kill.
-    focus_window(window)
+    take_keyboard(window)
     xdotool("key", "ctrl+l")
     xdotool("type", "--delay", "20", server.url("/burst0.html"))
     xdotool("key", "Return")
