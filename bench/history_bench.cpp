@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
   }
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // The same memory as the store's connection has.
+  sqlite3_exec(db, "PRAGMA cache_size = -32768; PRAGMA mmap_size = 268435456", nullptr, nullptr,
+               nullptr);
   sqlite3_stmt* bare = nullptr;
   const char* sql =
       "SELECT address, title, visit_count, last_visit FROM pages WHERE instr(folded, ?1) > 0 "

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -65,7 +66,9 @@ enum Query {
   kAddVisitPage,
   kAddVisit,
   kSetTitle,
-  kMatches,
+  kAllPages,
+  kPageById,
+  kDataVersion,
   kPageAt,
   kVisits,
   kRemovePageVisits,
@@ -93,8 +96,9 @@ constexpr const char* kQueries[kQueryCount] = {
     "RETURNING id",
     "INSERT INTO visits(page_id, time) VALUES(?1, ?2)",
     "UPDATE pages SET title = ?2, folded = ?3 WHERE address = ?1",
-    "SELECT address, title, visit_count, last_visit FROM pages WHERE orv_match(folded, ?1) "
-    "ORDER BY orv_rank(visit_count, last_visit, ?2) DESC, last_visit DESC LIMIT ?3",
+    "SELECT id, folded, visit_count, last_visit FROM pages",
+    "SELECT address, title FROM pages WHERE id = ?1",
+    "PRAGMA data_version",
     "SELECT title, visit_count, last_visit FROM pages WHERE address = ?1",
     "SELECT v.id, p.address, p.title, v.time FROM visits v JOIN pages p ON p.id = v.page_id "
     "WHERE orv_match(p.folded, ?1) ORDER BY v.time DESC, v.id DESC LIMIT ?2",
@@ -135,12 +139,6 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** values) {
   sqlite3_result_int(
       context,
       MatchesAllWords(std::string_view(folded ? folded : "", static_cast<size_t>(length)), *words));
-}
-
-void RankFunction(sqlite3_context* context, int, sqlite3_value** values) {
-  sqlite3_result_double(context,
-                        Frecency(sqlite3_value_int64(values[0]), sqlite3_value_int64(values[1]),
-                                 sqlite3_value_int64(values[2])));
 }
 
 std::string JoinWords(std::string_view typed) {
@@ -283,6 +281,7 @@ bool HistoryStore::WriteQueue() {
       throw;
     }
   });
+  index_loaded_ = false;
   if (written) Changed.Emit();
   return written;
 }
@@ -293,14 +292,51 @@ std::vector<Suggestion> HistoryStore::Matches(std::string_view typed, HistoryTim
   if (!recording_) return rows;
   Guarded([&] {
     rows.clear();
-    Statement::Use q{Prepare(kMatches)};
-    q->Bind(1, JoinWords(typed)).Bind(2, now).Bind(3, static_cast<int64_t>(limit));
-    while (q->Step()) {
-      rows.push_back({ColumnText(q->stmt, 0), ColumnText(q->stmt, 1),
-                      sqlite3_column_int64(q->stmt, 2), sqlite3_column_int64(q->stmt, 3), false});
+    LoadIndex();
+    const std::vector<std::string> words = MatchWords(typed);
+    std::vector<const IndexedPage*> found;
+    for (const IndexedPage& page : index_) {
+      if (MatchesAllWords(page.folded, words)) found.push_back(&page);
+    }
+    const auto better = [now](const IndexedPage* a, const IndexedPage* b) {
+      const double fa = Frecency(a->visit_count, a->last_visit, now);
+      const double fb = Frecency(b->visit_count, b->last_visit, now);
+      if (fa != fb) return fa > fb;
+      if (a->last_visit != b->last_visit) return a->last_visit > b->last_visit;
+      return a->id < b->id;
+    };
+    const size_t kept = std::min(limit, found.size());
+    std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(kept), found.end(),
+                      better);
+    for (size_t i = 0; i < kept; ++i) {
+      Statement::Use q{Prepare(kPageById)};
+      q->Bind(1, found[i]->id);
+      if (!q->Step()) continue;
+      rows.push_back({ColumnText(q->stmt, 0), ColumnText(q->stmt, 1), found[i]->visit_count,
+                      found[i]->last_visit, false});
     }
   });
   return rows;
+}
+
+void HistoryStore::LoadIndex() {
+  // Another instance's commit changes the data version; our own writes
+  // drop the index themselves.
+  int64_t version = 0;
+  {
+    Statement::Use q{Prepare(kDataVersion)};
+    if (q->Step()) version = sqlite3_column_int64(q->stmt, 0);
+  }
+  if (index_loaded_ && version == index_version_) return;
+  index_.clear();
+  index_loaded_ = false;
+  Statement::Use q{Prepare(kAllPages)};
+  while (q->Step()) {
+    index_.push_back({sqlite3_column_int64(q->stmt, 0), ColumnText(q->stmt, 1),
+                      sqlite3_column_int64(q->stmt, 2), sqlite3_column_int64(q->stmt, 3)});
+  }
+  index_version_ = version;
+  index_loaded_ = true;
 }
 
 Suggestion HistoryStore::PageAt(const std::string& address) {
@@ -343,6 +379,7 @@ void HistoryStore::RemovePage(const std::string& address) {
         Statement::Use { Prepare(kRemovePage) } -> Bind(1, address).Run();
         Statement::Use { Prepare(kCommit) } -> Run();
       })) {
+    index_loaded_ = false;
     Changed.Emit();
   }
 }
@@ -366,6 +403,7 @@ void HistoryStore::RemoveVisits(const std::vector<int64_t>& visit_ids) {
         }
         Statement::Use { Prepare(kCommit) } -> Run();
       })) {
+    index_loaded_ = false;
     Changed.Emit();
   }
 }
@@ -388,6 +426,7 @@ void HistoryStore::RemoveVisitsBetween(HistoryTime from, HistoryTime to) {
         }
         Statement::Use { Prepare(kCommit) } -> Run();
       })) {
+    index_loaded_ = false;
     Changed.Emit();
   }
 }
@@ -451,14 +490,16 @@ bool HistoryStore::Open() {
     Check(db_, sqlite3_create_function_v2(db_, "orv_match", 2,
                                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
                                           nullptr, MatchFunction, nullptr, nullptr, nullptr));
-    Check(db_, sqlite3_create_function_v2(db_, "orv_rank", 3,
-                                          SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                                          nullptr, RankFunction, nullptr, nullptr, nullptr));
     // The write-ahead log lets a reader (this instance's suggestions, or
     // another instance) go on while a write runs; with it, NORMAL sync
     // keeps every committed visit across a kill of the program.
     Exec(db_, "PRAGMA journal_mode = WAL");
     Exec(db_, "PRAGMA synchronous = NORMAL");
+    // Every keystroke reads the whole page table: it stays in memory (a
+    // history of 100,000 visits needs a few megabytes), read through a
+    // mapping rather than a copy.
+    Exec(db_, "PRAGMA cache_size = -32768");
+    Exec(db_, "PRAGMA mmap_size = 268435456");
     int version = 0;
     Check(db_, sqlite3_exec(
                    db_, "PRAGMA user_version",
@@ -488,6 +529,8 @@ void HistoryStore::CreateSchema() {
 
 void HistoryStore::Close() {
   statements_.clear();
+  index_.clear();
+  index_loaded_ = false;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }

@@ -96,6 +96,14 @@ class HistoryStore {
 
  private:
   struct Statement;
+  // What matching needs of each page, kept in memory between keystrokes:
+  // a keystroke then costs a scan of memory, not of the file.
+  struct IndexedPage {
+    int64_t id = 0;
+    std::string folded;
+    int64_t visit_count = 0;
+    HistoryTime last_visit = 0;
+  };
   struct Queued {
     bool visit = true;
     std::string address;
@@ -106,6 +114,8 @@ class HistoryStore {
   // Opens the database if it is not open; false when it cannot be.
   bool Open();
   void Close();
+  // Reads the pages for matching, unless what is held is still current.
+  void LoadIndex();
   // A database SQLite calls damaged: kept aside, a new one started.
   bool StartAfresh(const std::string& why);
   void CreateSchema();
@@ -125,6 +135,9 @@ class HistoryStore {
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
   std::vector<Queued> queue_;
+  std::vector<IndexedPage> index_;
+  bool index_loaded_ = false;
+  int64_t index_version_ = 0;
   unsigned write_source_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -145,11 +145,19 @@ TEST_F(HistoryStoreTest, ALockedDatabaseIsSkippedQuickly) {
   EXPECT_EQ(Addresses("test"), std::vector<std::string>{"http://a.test/"});
   EXPECT_TRUE(told_.empty());
 
+  // What the other instance commits is in the next suggestions.
+  ASSERT_EQ(sqlite3_exec(other,
+                         "INSERT INTO pages(address, title, folded, visit_count, last_visit) "
+                         "VALUES('http://other.test/', 'O', 'http://other.test/\no', 1, 0)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
+  EXPECT_EQ(Addresses("other"), std::vector<std::string>{"http://other.test/"});
   Store().RecordVisit("http://c.test/", "C", kNow);
   EXPECT_TRUE(Store().Flush());
-  EXPECT_EQ(Addresses("test"), (std::vector<std::string>{"http://a.test/", "http://c.test/"}));
+  EXPECT_EQ(Addresses("test"),
+            (std::vector<std::string>{"http://a.test/", "http://c.test/", "http://other.test/"}));
 }
 
 TEST_F(HistoryStoreTest, RecordingOffLeavesNoFile) {
