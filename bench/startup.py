@@ -270,7 +270,7 @@ def main():
     ap.add_argument("--minibrowser", default=MINIBROWSER, help="path of WebKitGTK's MiniBrowser")
     ap.add_argument("--keep-logs", action="store_true", help="keep each run's folder and stderr")
     ap.add_argument("--history", help="a history.sqlite (build/history_bench --keep FILE writes one): "
-                    "orvindel is timed once more starting with it, as orvindel+history")
+                    "orvindel is timed once more starting with it, as orvindel_history")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("WAYLAND_DISPLAY"):
@@ -294,8 +294,8 @@ def main():
     histories = {}
     if args.history and any(name == "orvindel" for name, _ in present):
         binary = dict(present)["orvindel"]
-        present.insert(1, ("orvindel+history", binary))
-        histories["orvindel+history"] = os.path.abspath(args.history)
+        present.insert(1, ("orvindel_history", binary))
+        histories["orvindel_history"] = os.path.abspath(args.history)
 
     become_subreaper()
     bus_folder = tempfile.mkdtemp(prefix="orvindel-bench-bus-")
@@ -346,10 +346,10 @@ def main():
         else:
             print(f"{name:<12} {0:>4} {'-':>8} {'-':>8} {'-':>8}")
     print()
-    if "orvindel+history" in medians and "orvindel" in medians:
-        print(f"orvindel+history/orvindel: median "
-              f"{medians['orvindel+history'] / medians['orvindel']:.3f}x, "
-              f"min {minima['orvindel+history'] / minima['orvindel']:.3f}x")
+    if "orvindel_history" in medians and "orvindel" in medians:
+        print(f"orvindel_history/orvindel: median "
+              f"{medians['orvindel_history'] / medians['orvindel']:.3f}x, "
+              f"min {minima['orvindel_history'] / minima['orvindel']:.3f}x")
     for name in ("orvindel", "MiniBrowser"):
         if name in medians and "minimal" in medians:
             print(f"{name}/minimal: median {medians[name] / medians['minimal']:.2f}x, "

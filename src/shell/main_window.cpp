@@ -288,6 +288,8 @@ bool TMainForm::on_configure_event(GdkEventConfigure* event) {
     get_position(restored_.left, restored_.top);
     get_size(restored_.width, restored_.height);
   }
+  // The suggestions stay under the address bar when the window moves.
+  if (suggestions_.IsOpen()) ShowSuggestionPopup();
   return handled;
 }
 
