@@ -3,7 +3,7 @@
 //   1. From a key pressed in the address bar (TGaugeEdit, a real key event)
 //      to the suggestion list (TSuggestionPopup) painted with the rows the
 //      program would show: median and 95th percentile over a few hundred
-//      keystrokes of words being typed.
+//      keystrokes of words typed 60 ms apart.
 //   2. The suggestion query alone (HistoryStore::Matches) against a bare
 //      SQLite query of the same shape (built-in instr() and CASE instead of
 //      our match and rank functions), on the same file: the ratio of medians.
@@ -232,6 +232,10 @@ int main(int argc, char** argv) {
     Pump();
     const std::string word = kWords[random() % kWordCount];
     for (char c : word) {
+      // A fast typist's pace: the toolkit paints at most once a frame, so
+      // keys closer together than a frame would measure its pacing instead.
+      const double rest = NowMs() + 60;
+      while (NowMs() < rest) g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
       const int before = painted;
       const double a = NowMs();
       PressKey(edit, gdk_unicode_to_keyval(static_cast<guint32>(c)));
