@@ -7,6 +7,7 @@ set(ORV_CORE_SOURCES
   src/app/command_line.cpp
   src/common/color_dialog_state.cpp
   src/common/ini_file.cpp
+  src/common/page_links.cpp
   src/common/navigate_address.cpp
   src/common/text.cpp
   src/favorites/favorites_menu.cpp
@@ -16,8 +17,10 @@ set(ORV_CORE_SOURCES
   src/favorites/list_file.cpp
   src/pagetools/page_commands.cpp
   src/feeds/feed_digest.cpp
+  src/feeds/feed_discovery.cpp
   src/feeds/feed_list.cpp
   src/feeds/feed_parser.cpp
+  src/feeds/opml.cpp
   src/pagetools/quick_search.cpp
   src/pagetools/search_engines.cpp
   src/pagetools/social_links.cpp

@@ -50,6 +50,9 @@ class BackendEvents {
 // kSetDesignMode takes "on" or "off" and answers the mode the document is in.
 // kGetEditedDocument answers the whole document as it is now, as a file: its
 // doctype and markup, declared UTF-8 whatever the page declared.
+// kGetLinks answers the document's <link> elements in document order, at
+// most kMaxPageLinks, in the text form of common/page_links.h, each href
+// resolved against the document's base address.
 enum class DocumentOp {
   kGetBodyHtml,
   kSetBodyHtml,
@@ -62,6 +65,7 @@ enum class DocumentOp {
   // that takes the keyboard from the page, which may lose the selection.
   kKeepSelection,
   kRestoreSelection,
+  kGetLinks,
 };
 
 // How far a page of untrusted markup (a feed's digest) reaches beyond

@@ -137,6 +137,9 @@ std::string TWebBrowser::SelectionText() {
 std::string TWebBrowser::LocationProtocol() {
   return RunDocumentOp(DocumentOp::kGetLocationProtocol, {});
 }
+std::vector<PageLink> TWebBrowser::Links() {
+  return ParsePageLinks(RunDocumentOp(DocumentOp::kGetLinks, {}));
+}
 
 void TWebBrowser::ExecuteEditingCommand(const std::string& command) {
   if (!backend_->HasDocument()) return;

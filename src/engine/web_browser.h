@@ -9,8 +9,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/alive_guard.h"
+#include "common/page_links.h"
 #include "engine/browser_backend.h"
 #include "engine/edit_commands.h"
 #include "platform/error_report.h"
@@ -104,6 +106,8 @@ class TWebBrowser : private BackendEvents {
   void SetBodyHtml(const std::string& html);
   std::string SelectionText();
   std::string LocationProtocol();
+  // The document's <link> elements (see DocumentOp::kGetLinks).
+  std::vector<PageLink> Links();
   void ExecuteEditingCommand(const std::string& command);
   // Makes the document editable in place, or not. Throws EngineError when
   // there is no document or it refuses.

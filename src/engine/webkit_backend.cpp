@@ -249,6 +249,19 @@ const char* ScriptFor(DocumentOp op) {
         const doctype = document.doctype
             ? new XMLSerializer().serializeToString(document.doctype) + '\n' : '';
         return doctype + copy.outerHTML;)";
+    case DocumentOp::kGetLinks:
+      // The limit is kMaxPageLinks; the values lose their tabs and line
+      // breaks, which separate them.
+      return R"(
+        const clean = (v) => (v || '').replace(/[\t\r\n]/g, ' ');
+        const lines = [];
+        for (const link of document.getElementsByTagName('link')) {
+          if (lines.length >= 200) break;
+          const href = link.hasAttribute('href') && link.href ? link.href : '';
+          lines.push([link.getAttribute('rel'), link.getAttribute('type'), href,
+                      link.getAttribute('title')].map(clean).join('\t'));
+        }
+        return lines.join('\n');)";
   }
   return "return null;";
 }

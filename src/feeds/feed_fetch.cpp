@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/http_service.h"
-#include "platform/main_loop.h"
 
 namespace orv {
 
@@ -52,8 +51,7 @@ std::vector<FeedItem> FetchFeed(HttpService& http, const std::string& url,
     throw FeedDownloadError(failed + (reason.empty() ? "." : ": " + reason));
   }
   if (!parser) throw FeedDownloadError(failed + ": the server sent an empty answer.");
-  // A long feed's items are taken out with the window still answering.
-  return parser->Finish([] { ProcessPendingEvents(); });
+  return parser->Finish();
 }
 
 }  // namespace orv

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -260,25 +261,6 @@ FeedItem AtomEntry(const xmlNode* entry) {
   return out;
 }
 
-constexpr size_t kPaceItems = 256;
-
-// Each item's node is freed as soon as it has been read: a long feed's
-// document then goes a piece at a time, between the paces, instead of in
-// one go at the end.
-void Took(xmlNode* node, std::vector<FeedItem>& items, FeedItem item,
-          const std::function<void()>& pace) {
-  items.push_back(std::move(item));
-  xmlUnlinkNode(node);
-  xmlFreeNode(node);
-  if (pace && items.size() % kPaceItems == 0) pace();
-}
-
-xmlNode* NextElementOf(xmlNode* node) {
-  xmlNode* n = node->next;
-  while (n && n->type != XML_ELEMENT_NODE) n = n->next;
-  return n;
-}
-
 bool IsFeedRoot(const xmlNode* root) {
   return IsNamed(root, "rss") || IsNamed(root, "RDF") || IsNamed(root, "feed");
 }
@@ -291,37 +273,14 @@ bool IsWebPage(xmlDoc* doc) {
          xmlStrcasecmp(doc->intSubset->name, BAD_CAST "html") == 0;
 }
 
-std::vector<FeedItem> ItemsOf(xmlDoc* doc, const std::function<void()>& pace) {
-  std::vector<FeedItem> items;
-  xmlNode* root = xmlDocGetRootElement(doc);
-  if (IsWebPage(doc)) throw FeedError(std::string(kNotAFeed) + ": it is a web page.");
+// Why a well-formed document gives no items, or "" for a feed.
+std::string NotAFeedReason(xmlDoc* doc) {
+  if (IsWebPage(doc)) return std::string(kNotAFeed) + ": it is a web page.";
+  const xmlNode* root = xmlDocGetRootElement(doc);
   if (!IsFeedRoot(root)) {
-    throw FeedError(std::string(kNotAFeed) + ": its document element is <" + NameOf(root) + ">.");
+    return std::string(kNotAFeed) + ": its document element is <" + NameOf(root) + ">.";
   }
-  // RSS 2.0: the channel holds the items, and every element after the
-  // first item is read as one.
-  if (const xmlNode* channel = FirstElement(root->children)) {
-    if (const xmlNode* first = Field(channel, "item")) {
-      for (xmlNode* n = const_cast<xmlNode*>(first); n;) {
-        xmlNode* next = NextElementOf(n);
-        Took(n, items, RssItem(n), pace);
-        n = next;
-      }
-      return items;
-    }
-  }
-  // Atom and RSS 1.0 keep their entries beside the feed's own elements.
-  const bool atom = IsField(root, "feed");
-  for (xmlNode* n = root->children; n;) {
-    xmlNode* next = n->next;
-    if (atom && IsField(n, "entry")) {
-      Took(n, items, AtomEntry(n), pace);
-    } else if (!atom && IsField(n, "item")) {
-      Took(n, items, RssItem(n), pace);
-    }
-    n = next;
-  }
-  return items;
+  return "";
 }
 
 std::string ParserMessage(xmlParserCtxt* context) {
@@ -375,7 +334,7 @@ xmlEntity* LookUpEntity(void* context, const xmlChar* name) {
   return HtmlEntity(name);
 }
 
-// Adjacent pieces of text or CDATA become one node, so that the document
+// Adjacent pieces of text or CDATA become one node, so that an item
 // reads the same however its bytes were split as they arrived.
 void MergeText(xmlNode* node) {
   for (xmlNode* c = node->children; c;) {
@@ -523,7 +482,86 @@ struct FeedParser::Impl {
   std::string carry;
   xmlParserCtxt* context = nullptr;
   bool failed = false;
+
+  // Items are read as their elements end, while their nodes are fresh,
+  // and their content is freed at once: a long feed never stands whole in
+  // memory, and the work is spread over the pieces as they arrive.
+  //
+  // Which elements are items follows the rules in feed_parser.h: an
+  // element of the root's first child element that is an "item", or comes
+  // after one (RSS 2.0); else, once that first child has ended without
+  // one, the root's own "item" (RSS 1.0) or "entry" (Atom) children.
+  void ElementEnded(xmlNode* node);
+  void Read(xmlNode* node, bool atom);
+  // The parser's end of an element, then the item's reading.
+  static void EndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                         const xmlChar* uri);
+  std::vector<FeedItem> items;
+  // Whether the document element is a feed's: unknown (-1), no, yes.
+  int feed_root = -1;
+  // The root's first child element held an item; from the first one on,
+  // every element in it is read as one, and the root's own are not.
+  bool channel_items = false;
+  // What a callback could not throw through the XML library.
+  std::exception_ptr error;
 };
+
+void FeedParser::Impl::ElementEnded(xmlNode* node) {
+  xmlNode* parent = node->parent;
+  if (!parent || parent->type != XML_ELEMENT_NODE) return;
+  xmlDoc* doc = node->doc;
+  xmlNode* root = xmlDocGetRootElement(doc);
+  if (parent != root && parent->parent != root) return;
+  if (feed_root < 0) {
+    feed_root = NotAFeedReason(doc).empty() ? 1 : 0;
+    // Relative links resolve against the feed's own address.
+    if (feed_root && !address.empty()) {
+      xmlFree(const_cast<xmlChar*>(doc->URL));
+      doc->URL = xmlStrdup(reinterpret_cast<const xmlChar*>(address.c_str()));
+    }
+  }
+  if (!feed_root) return;
+  if (parent != root) {
+    // Inside a child of the root: only its first child element holds items.
+    if (parent != FirstElement(root->children)) return;
+    if (channel_items || IsField(node, "item")) {
+      channel_items = true;
+      Read(node, false);
+    }
+    return;
+  }
+  if (channel_items) return;
+  const bool atom = IsField(root, "feed");
+  if (atom ? IsField(node, "entry") : IsField(node, "item")) Read(node, atom);
+}
+
+void FeedParser::Impl::Read(xmlNode* node, bool atom) {
+  MergeText(node);
+  items.push_back(atom ? AtomEntry(node) : RssItem(node));
+  // The element stays, empty, as the parser may still refer to it; what
+  // it held goes now.
+  xmlNode* content = node->children;
+  node->children = nullptr;
+  node->last = nullptr;
+  xmlFreeNodeList(content);
+}
+
+void FeedParser::Impl::EndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
+                                  const xmlChar* uri) {
+  auto* context = static_cast<xmlParserCtxt*>(ctx);
+  xmlNode* node = context->node;
+  xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+  auto* impl = static_cast<FeedParser::Impl*>(context->_private);
+  if (!impl || !node || impl->error || !context->wellFormed) return;
+  try {
+    impl->ElementEnded(node);
+  } catch (...) {
+    // Nothing may unwind through the XML library: the parse stops and the
+    // error is thrown once it has returned.
+    impl->error = std::current_exception();
+    xmlStopParser(context);
+  }
+}
 
 FeedParser::FeedParser(std::string address, std::string charset) : impl_(std::make_unique<Impl>()) {
   impl_->address = std::move(address);
@@ -560,9 +598,11 @@ void FeedParser::Start() {
   impl_->context->loadsubset = 0;
   impl_->context->replaceEntities = 0;
   impl_->context->validate = 0;
+  impl_->context->_private = impl_.get();
   if (impl_->context->sax) {
     impl_->context->sax->serror = KeepQuiet;
     impl_->context->sax->getEntity = LookUpEntity;
+    impl_->context->sax->endElementNs = Impl::EndElement;
   }
   if (declared) xmlSwitchToEncoding(impl_->context, declared);
   Take(std::string_view(head).substr(first));
@@ -571,9 +611,13 @@ void FeedParser::Start() {
 void FeedParser::Push(std::string_view chunk, bool last) {
   do {
     const int piece = static_cast<int>(std::min<size_t>(chunk.size(), INT_MAX / 2));
-    if (xmlParseChunk(impl_->context, chunk.data(), piece, last && piece == int(chunk.size())) !=
-            0 ||
-        !impl_->context->wellFormed) {
+    const int status =
+        xmlParseChunk(impl_->context, chunk.data(), piece, last && piece == int(chunk.size()));
+    if (impl_->error) {
+      impl_->failed = true;
+      std::rethrow_exception(impl_->error);
+    }
+    if (status != 0 || !impl_->context->wellFormed) {
       impl_->failed = true;
       if (IsWebPage(impl_->context->myDoc)) {
         throw FeedError(std::string(kNotAFeed) + ": it is a web page.");
@@ -612,7 +656,7 @@ void FeedParser::Take(std::string_view chunk) {
   if (!ready.empty()) Push(ready, false);
 }
 
-std::vector<FeedItem> FeedParser::Finish(const std::function<void()>& pace) {
+std::vector<FeedItem> FeedParser::Finish() {
   if (impl_->failed) throw FeedError("The feed could not be read.");
   if (bytes_ == 0) {
     impl_->failed = true;
@@ -626,12 +670,9 @@ std::vector<FeedItem> FeedParser::Finish(const std::function<void()>& pace) {
   // did not get to the end.
   xmlDoc* doc = impl_->context->myDoc;
   if (!doc || !xmlDocGetRootElement(doc)) throw FeedError(ParserMessage(impl_->context));
-  if (!impl_->address.empty()) {
-    xmlFree(const_cast<xmlChar*>(doc->URL));
-    doc->URL = xmlStrdup(reinterpret_cast<const xmlChar*>(impl_->address.c_str()));
-  }
-  MergeText(xmlDocGetRootElement(doc));
-  return ItemsOf(doc, pace);
+  const std::string not_a_feed = NotAFeedReason(doc);
+  if (!not_a_feed.empty()) throw FeedError(not_a_feed);
+  return std::move(impl_->items);
 }
 
 std::vector<FeedItem> ParseFeed(std::string_view bytes, const std::string& address) {

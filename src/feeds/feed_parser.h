@@ -72,9 +72,10 @@ class FeedParser {
   void Feed(std::string_view chunk);
   // Ends the document and answers its items in document order. Throws
   // FeedError for a document that is empty, not well-formed or not a feed.
-  // `pace`, when given, is called after every few hundred items, so a
-  // caller can let its window breathe during a long feed.
-  std::vector<FeedItem> Finish(const std::function<void()>& pace = {});
+  // The items are read as their elements end, each piece's during its
+  // Feed, so the work of a long feed is spread over its pieces and Finish
+  // has little left to do.
+  std::vector<FeedItem> Finish();
 
   size_t BytesSeen() const { return bytes_; }
 

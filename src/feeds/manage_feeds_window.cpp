@@ -6,6 +6,7 @@
 #include "favorites/list_file_dialog.h"
 #include "feeds/add_rss_dialog.h"
 #include "feeds/feed_list.h"
+#include "feeds/opml.h"
 #include "platform/deferred.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
@@ -20,6 +21,12 @@ constexpr char kListCss[] =
     "treeview.view { background-color: rgb(250, 250, 245); color: navy; font-size: 13px; }\n"
     "treeview.view:selected { background-color: @theme_selected_bg_color;"
     " color: @theme_selected_fg_color; }\n";
+
+const std::vector<FileFilter>& OpmlFilters() {
+  static const std::vector<FileFilter> filters = {{"OPML files", {"*.opml", "*.xml"}},
+                                                  {"All files", {"*"}}};
+  return filters;
+}
 
 }  // namespace
 
@@ -59,9 +66,9 @@ Tfmanage::Tfmanage(App& app, Services& services)
   scroll.add(tabela);
   scroll.set_border_width(6);
 
-  const std::pair<Gtk::Button*, const char*> labels[] = {{&sb1, "Add"},     {&SB2, "Remove"},
-                                                         {&SB3, "Move Up"}, {&sb4, "Move Down"},
-                                                         {&SB5, "Edit"},    {&BitBtn1, "Close"}};
+  const std::pair<Gtk::Button*, const char*> labels[] = {
+      {&sb1, "Add"},  {&SB2, "Remove"},     {&SB3, "Move Up"},    {&sb4, "Move Down"},
+      {&SB5, "Edit"}, {&Import, "Import…"}, {&Export, "Export…"}, {&BitBtn1, "Close"}};
   for (const auto& [button, label] : labels) {
     button->set_label(label);
     button->set_relief(Gtk::RELIEF_NONE);
@@ -79,6 +86,8 @@ Tfmanage::Tfmanage(App& app, Services& services)
   SB3.signal_clicked().connect([this] { RunReported([&] { SB3Click(); }); });
   sb4.signal_clicked().connect([this] { RunReported([&] { sb4Click(); }); });
   SB5.signal_clicked().connect([this] { RunReported([&] { SB5Click(); }); });
+  Import.signal_clicked().connect([this] { RunReported([&] { ImportClick(); }); });
+  Export.signal_clicked().connect([this] { RunReported([&] { ExportClick(); }); });
   BitBtn1.signal_clicked().connect([this] { RunReported([&] { BitBtn1Click(); }); });
 
   root.pack_start(scroll, Gtk::PACK_EXPAND_WIDGET);
@@ -194,6 +203,40 @@ void Tfmanage::BitBtn1Click() {
   // A failure reaches the error report and the window stays open.
   SaveListViewToFile(feeds_.Items(), path);
   Close();
+}
+
+void Tfmanage::ImportClick() {
+  const FileChoice choice = services().dialogs->OpenFile(this, "Import Feeds", OpmlFilters());
+  if (choice.path.empty()) return;
+  const std::optional<std::string> bytes = ReadFileBytes(choice.path, kMaxOpmlBytes);
+  if (!bytes) {
+    throw FileError("The file \"" + choice.path +
+                    "\" could not be read, or it is too large for a list of feeds.");
+  }
+  ListEntries imported;
+  try {
+    imported = ReadOpml(*bytes);
+  } catch (const OpmlError& e) {
+    throw FileError("The feeds of \"" + choice.path + "\" could not be read. " + e.what());
+  }
+  ListEntries list = feeds_.Items();
+  const FeedMerge merge = MergeFeeds(list, imported);
+  feeds_.Assign(std::move(list));
+  std::string text =
+      std::to_string(merge.added) + (merge.added == 1 ? " feed" : " feeds") + " imported.";
+  if (merge.skipped > 0) {
+    text += " " + std::to_string(merge.skipped) + (merge.skipped == 1 ? " was" : " were") +
+            " already in the list.";
+  }
+  services().dialogs->MessageBox(this, text, "Import Feeds", MsgButtons::kOk, MsgIcon::kInformation,
+                                 MsgResult::kOk);
+}
+
+void Tfmanage::ExportClick() {
+  const FileChoice choice =
+      services().dialogs->SaveFile(this, "Export Feeds", "feeds.opml", OpmlFilters());
+  if (choice.path.empty()) return;
+  WriteFileAtomic(choice.path, WriteOpml(feeds_.Items(), "Orvindel feeds"));
 }
 
 void Tfmanage::CloseRequested(CloseCause cause) {

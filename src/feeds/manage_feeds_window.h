@@ -1,4 +1,5 @@
-// Tfmanage: the feed list, with Add, Remove, Move Up, Move Down and Edit.
+// Tfmanage: the feed list, with Add, Remove, Move Up, Move Down and Edit,
+// and Import and Export of OPML files shared with other feed readers.
 // The list it shows and edits is the program's feed list, which the reader
 // and the ticker read too. "Close" writes it to 2rss.ovf; the close box does not,
 // and the reader's next opening reads the file again.
@@ -30,6 +31,12 @@ class Tfmanage : public SecondaryWindow {
   void sb4Click();      // Move Down
   void SB5Click();      // Edit
   void BitBtn1Click();  // Close
+  // Import: the feeds of an OPML file the user chooses are appended, those
+  // already in the list (the same address) skipped, and the user is told
+  // how many came in.
+  void ImportClick();
+  // Export: the whole list into an OPML file the user chooses.
+  void ExportClick();
 
   // The feed list, in the user's order.
   ListEntries Entries() const;
@@ -50,7 +57,7 @@ class Tfmanage : public SecondaryWindow {
   Gtk::ScrolledWindow scroll;
   Gtk::TreeView tabela;
   Gtk::Box buttons;
-  Gtk::Button sb1, SB2, SB3, sb4, SB5, BitBtn1;
+  Gtk::Button sb1, SB2, SB3, sb4, SB5, Import, Export, BitBtn1;
 
  private:
   void Move(int to_offset);

@@ -18,6 +18,7 @@
 #include "common/color_dialog_state.h"
 #include "common/observable.h"
 #include "engine/web_browser.h"
+#include "feeds/feed_discovery.h"
 #include "history/suggestion_list.h"
 #include "pagetools/social_bar_widget.h"
 #include "platform/mail.h"
@@ -331,6 +332,9 @@ class TMainForm : public Gtk::Window {
   Observable<bool>& RedirectMode;
   // "Add RSS" asked the reader to go on to Manage Feeds and its Add dialog.
   bool AddFeedRequested = false;
+  // The feeds the page declared when "Add RSS" was asked for; the Add
+  // dialog takes them at its next showing.
+  std::vector<PageFeed> PageFeeds;
   int RedirectPanelFirstWidth = 0;
   ColorDialogState ColorDialog;
 

@@ -74,6 +74,12 @@ void TMainForm::RSSReader1Click() { SpeedButton19Click(); }
 
 void TMainForm::AddRSS2Click() {
   AddFeedRequested = true;
+  PageFeeds.clear();
+  // A page that cannot be read (none yet, a refusal, no answer) declares
+  // nothing: the address rule of the Add dialog applies then.
+  if (TWebBrowser* browser = GetCurrentWB(); browser && browser->HasDocument()) {
+    RunGuarded([&] { PageFeeds = DeclaredFeeds(browser->Links(), CurrentPageTitle); });
+  }
   SpeedButton19Click();
 }
 

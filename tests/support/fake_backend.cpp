@@ -219,6 +219,7 @@ void FakeBackend::ShowErrorPage(unsigned generation, const std::string& uri) {
       body_ = "<p>Could not connect to " + uri_ + "</p>";
       protocol_ = "http:";
       html_ = true;
+      links_.clear();
       savable_ = false;
       if (events()) events()->ProgressChanged(100, 100);
       EndLoad();
@@ -233,6 +234,7 @@ void FakeBackend::Finish(unsigned generation, const std::string& uri) {
   body_ = shown.body;
   protocol_ = shown.protocol;
   html_ = shown.html;
+  links_ = shown.links;
   savable_ = shown.savable;
   selection = shown.selection;
   if (events()) events()->TitleChanged(shown.title);
@@ -286,6 +288,9 @@ void FakeBackend::RunDocumentOp(DocumentOp op, const std::string& argument, Docu
       case DocumentOp::kRestoreSelection:
         selection = kept_selection_;
         done(true, "");
+        break;
+      case DocumentOp::kGetLinks:
+        done(true, PageLinksText(links_));
         break;
     }
   });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/page_links.h"
 #include "engine/browser_backend.h"
 #include "engine/engine_service.h"
 #include "platform/glib_ptr.h"
@@ -24,6 +25,8 @@ struct FakePage {
   bool savable = true;
   // The text the page selects as it loads.
   std::string selection;
+  // The <link> elements of its document, each href as the engine resolves it.
+  std::vector<PageLink> links;
   // Addresses the page's script opens windows for as it loads.
   std::vector<std::string> opens;
   // The host refuses the connection: the load fails.
@@ -184,6 +187,7 @@ class FakeBackend final : public BrowserBackend {
   std::string body_;
   std::string protocol_;
   bool html_ = true;
+  std::vector<PageLink> links_;
   bool savable_ = true;
   std::string user_agent_;
   std::vector<std::string> history_;

@@ -1,15 +1,20 @@
 // Feeds as the reader and the ticker read them: the parser, the digest, the
 // ticker line and the feed list's own rules.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/page_links.h"
 #include "feeds/feed_digest.h"
+#include "feeds/feed_discovery.h"
 #include "feeds/feed_list.h"
 #include "feeds/feed_parser.h"
+#include "feeds/opml.h"
 
 namespace orv {
 namespace {
@@ -423,6 +428,165 @@ TEST(FeedList, NamesMatchIgnoringTheCaseOfLatinLettersOnly) {
   EXPECT_EQ(FindFeedByName(feeds, "über"), -1);
   EXPECT_EQ(FindFeedByName(feeds, "new"), -1);
   EXPECT_EQ(FeedUrl({"no url", 0, {}}), "");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(FeedDiscovery, OnlyRssAndAtomAlternatesOfTheWebAreFeeds) {
+  const std::vector<PageLink> links = {
+      {"stylesheet", "text/css", "http://site.test/a.css", ""},
+      {"Alternate", "application/RSS+xml", "http://site.test/rss", "  News\n feed "},
+      {"alternate", "application/atom+xml; charset=utf-8", "https://site.test/atom", ""},
+      {"alternate home", "application/rss+xml", "http://site.test/rss", "Again"},
+      {"alternates", "application/rss+xml", "http://site.test/no1", "Not the word"},
+      {"alternate", "text/html", "http://site.test/fr", "French"},
+      {"alternate", "application/rss+xml", "javascript:alert(1)", "Script"},
+      {"alternate", "application/rss+xml", "file:///etc/passwd", "Local"},
+      {"alternate", "application/rss+xml", "", "No address"},
+  };
+  EXPECT_EQ(DeclaredFeeds(links, "The  page"),
+            (std::vector<PageFeed>{{"News feed", "http://site.test/rss"},
+                                   {"The page", "https://site.test/atom"}}));
+  EXPECT_TRUE(DeclaredFeeds({}, "The page").empty());
+}
+
+TEST(PageLinks, ValuesCannotMakeAnotherRecord) {
+  const std::vector<PageLink> links = {
+      {"alternate", "application/rss+xml", "http://a.test/", "Two\tlines\nof\rtitle"},
+      {"", "", "", ""}};
+  const std::vector<PageLink> read = ParsePageLinks(PageLinksText(links));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0],
+            (PageLink{"alternate", "application/rss+xml", "http://a.test/", "Two lines of title"}));
+  EXPECT_EQ(read[1], PageLink{});
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "alternate\ttype\thref\ttitle\n";
+  EXPECT_EQ(ParsePageLinks(many).size(), kMaxPageLinks);
+}
+
+TEST(Opml, NestedOutlinesFlattenInOrderAndFoldersGiveNothing) {
+  const std::string opml = R"(<?xml version="1.0" encoding="ISO-8859-1"?>
+<opml version="2.0"><head><title>Mine</title></head><body>
+  <outline text="First" title="Ignored" xmlUrl=" http://a.test/rss "/>
+  <outline text="Folder">
+    <outline title="Only a title" type="rss" xmlUrl="http://b.test/atom"/>
+    <outline text="Deeper"><outline xmlUrl="http://c.test/feed"/></outline>
+    <outline text="A web page" type="link" url="http://d.test/"/>
+  </outline>
+  <outline TEXT="Caf&#233; &amp; co
+   news" XMLURL="http://e.test/f?a=1&amp;b=2"/>
+</body></opml>)";
+  EXPECT_EQ(ReadOpml(opml), (ListEntries{{"First", 0, {"http://a.test/rss"}},
+                                         {"Only a title", 0, {"http://b.test/atom"}},
+                                         {"http://c.test/feed", 0, {"http://c.test/feed"}},
+                                         {"Caf\u00e9 & co news", 0, {"http://e.test/f?a=1&b=2"}}}));
+}
+
+TEST(Opml, SaysWhyItCannotRead) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "empty"},
+      {"<opml><body><outline", "not well-formed"},
+      {"<rss version=\"2.0\"><channel/></rss>", "not an OPML"},
+      {std::string(kMaxOpmlBytes + 1, ' '), "too large"},
+  };
+  for (const auto& [bytes, says] : cases) {
+    try {
+      ReadOpml(bytes);
+      ADD_FAILURE() << "read: " << bytes.substr(0, 40);
+    } catch (const OpmlError& e) {
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Opml, HostileFilesReadNothingFromOutsideAndStayBounded) {
+  // An external entity is never loaded (the file exists on every system).
+  const std::string xxe =
+      "<?xml version=\"1.0\"?><!DOCTYPE opml [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+      "<opml><body><outline text=\"a&x;b\" xmlUrl=\"http://a.test/\"/></body></opml>";
+  try {
+    const ListEntries feeds = ReadOpml(xxe);
+    ASSERT_EQ(feeds.size(), 1u);
+    EXPECT_EQ(feeds[0].caption.find("root"), std::string::npos);
+  } catch (const OpmlError&) {
+  }
+  // Entities that would grow to gigabytes in an attribute and in text.
+  std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE opml [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'k'; ++c) {
+    laughs += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) laughs += std::string("&") + static_cast<char>(c - 1) + ";";
+    laughs += "\">";
+  }
+  laughs +=
+      "]><opml><head><title>&k;</title></head><body>"
+      "<outline text=\"&k;\" xmlUrl=\"http://a.test/&k;\"/></body></opml>";
+  try {
+    for (const ListEntry& feed : ReadOpml(laughs)) {
+      EXPECT_LT(feed.caption.size() + FeedUrl(feed).size(), 1000u);
+    }
+  } catch (const OpmlError&) {
+  }
+  // Nesting deeper than the XML library allows is refused, not recursed.
+  std::string deep = "<opml><body>";
+  for (int i = 0; i < 100000; ++i) deep += "<outline xmlUrl=\"http://a.test/\">";
+  for (int i = 0; i < 100000; ++i) deep += "</outline>";
+  deep += "</body></opml>";
+  EXPECT_THROW(ReadOpml(deep), OpmlError);
+}
+
+TEST(Opml, WrittenListReadsBackWithAPlainXmlParse) {
+  const ListEntries feeds = {{"News & \"views\" <daily>", 0, {"http://a.test/rss?x=1&y=2"}},
+                             {"Tab\there\x01", 0, {"https://b.test/atom"}},
+                             {"No address", 0, {}}};
+  const std::string opml = WriteOpml(feeds, "Mine");
+  xmlDoc* doc =
+      xmlReadMemory(opml.data(), static_cast<int>(opml.size()), nullptr, nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr) << opml;
+  const xmlNode* root = xmlDocGetRootElement(doc);
+  EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "opml");
+  xmlChar* version = xmlGetProp(root, BAD_CAST "version");
+  EXPECT_STREQ(reinterpret_cast<const char*>(version), "2.0");
+  xmlFree(version);
+  std::vector<std::pair<std::string, std::string>> outlines;
+  for (const xmlNode* body = root->children; body; body = body->next) {
+    if (body->type != XML_ELEMENT_NODE || xmlStrcmp(body->name, BAD_CAST "body")) continue;
+    for (const xmlNode* o = body->children; o; o = o->next) {
+      if (o->type != XML_ELEMENT_NODE) continue;
+      xmlChar* text = xmlGetProp(o, BAD_CAST "text");
+      xmlChar* url = xmlGetProp(o, BAD_CAST "xmlUrl");
+      outlines.emplace_back(reinterpret_cast<const char*>(text),
+                            reinterpret_cast<const char*>(url));
+      xmlFree(text);
+      xmlFree(url);
+    }
+  }
+  xmlFreeDoc(doc);
+  EXPECT_EQ(outlines, (std::vector<std::pair<std::string, std::string>>{
+                          {"News & \"views\" <daily>", "http://a.test/rss?x=1&y=2"},
+                          {"Tab\there", "https://b.test/atom"},
+                          {"No address", ""}}));
+  // Read back, a feed without an address is no feed.
+  EXPECT_EQ(ReadOpml(opml),
+            (ListEntries{{"News & \"views\" <daily>", 0, {"http://a.test/rss?x=1&y=2"}},
+                         {"Tab here", 0, {"https://b.test/atom"}}}));
+}
+
+TEST(Opml, MergeSkipsAddressesAlreadyInTheListOrTheImport) {
+  ListEntries list = {{"A", 0, {"http://a.test/"}}, {"Empty", 0, {}}};
+  const FeedMerge merge = MergeFeeds(list, {{"A again", 0, {" http://a.test/ "}},
+                                            {"B", 0, {"http://b.test/"}},
+                                            {"B twice", 0, {"http://b.test/"}},
+                                            {"b in capitals", 0, {"http://B.test/"}}});
+  EXPECT_EQ(merge.added, 2);
+  EXPECT_EQ(merge.skipped, 2);
+  EXPECT_EQ(list, (ListEntries{{"A", 0, {"http://a.test/"}},
+                               {"Empty", 0, {}},
+                               {"B", 0, {"http://b.test/"}},
+                               {"b in capitals", 0, {"http://B.test/"}}}));
 }
 
 }  // namespace

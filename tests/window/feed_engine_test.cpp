@@ -11,6 +11,7 @@
 
 #include "engine/webkit_backend.h"
 #include "favorites/list_file.h"
+#include "feeds/add_rss_dialog.h"
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
 #include "local_server.h"
@@ -272,6 +273,52 @@ TEST_F(FeedEngineTest, AnExternalEntityIsNeverFetched) {
   EXPECT_EQ(server_.seen.count("/entity"), 0u);
   EXPECT_EQ(server_.seen.count("/dtd"), 0u);
   EXPECT_EQ(server_.seen.count("/feed.xml"), 1u);
+}
+
+TEST_F(FeedEngineTest, AddRssOffersTheFeedsThePageDeclaresResolvedAgainstThePage) {
+  server_.bodies["/news/today.html"] = {
+      "text/html",
+      "<html><head><title>Site news</title>"
+      "<link rel=\"stylesheet\" href=\"style.css\">"
+      "<link rel=\"alternate\" type=\"application/rss+xml\" href=\"rss.xml\" "
+      "title=\"Head&#9;lines\">"
+      "<link rel=\"alternate\" type=\"application/atom+xml\" href=\"/comments.atom\">"
+      "</head><body>news</body></html>"};
+  StartApp();
+  TMainForm& main = app_->MainForm();
+  main.GetCurrentWB()->Navigate(server_.Url("/news/today.html"));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return main.CurrentPageTitle == "Site news" &&
+               main.GetCurrentWB()->ReadyState() == TWebBrowser::kReadyStateComplete;
+      },
+      15000));
+  Tfslide& slide = app_->fslide();
+  Tfmanage& manage = app_->fmanage();
+  std::string name, url;
+  std::vector<PageFeed> offered;
+  int step = 0;
+  Every pilot(50, [&] {
+    if (step == 0 && slide.Showing()) {
+      name = slide.ename.get_text();
+      url = slide.eurl.get_text();
+      offered = slide.OfferedFeeds();
+      slide.EndModal(ModalResult::kCancel);
+      step = 1;
+    } else if (step == 1 && !slide.Showing() && manage.Showing()) {
+      manage.close();
+      step = 2;
+    } else if (step == 2 && !manage.Showing() && app_->frss().Showing()) {
+      app_->frss().BitBtn1Click();
+      step = 3;
+    }
+  });
+  main.RunCommand("AddRSS2");
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(name, "Head lines");
+  EXPECT_EQ(url, server_.Url("/news/rss.xml"));
+  EXPECT_EQ(offered, (std::vector<PageFeed>{{"Head lines", server_.Url("/news/rss.xml")},
+                                            {"Site news", server_.Url("/comments.atom")}}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "feeds/manage_feeds_window.h"
 #include "feeds/rss_window.h"
 #include "local_server.h"
+#include "platform/files.h"
 #include "platform/glib_ptr.h"
 #include "platform/http_download.h"
 #include "platform/main_loop.h"
@@ -410,6 +413,116 @@ TEST_F(FeedsTest, AddRssFromAnRssAddressChainsReaderManageFeedsAndAdd) {
   EXPECT_FALSE(Main().AddFeedRequested);
   EXPECT_EQ(ParseListFile(ReadFile(OrvindelDir() + "2rss.ovf")).entries,
             (ListEntries{{"Example feed", 0, {"http://example.test/Feed.RsS"}}}));
+}
+
+TEST_F(FeedsTest, AddRssOnAPageThatDeclaresFeedsOffersThemInTheAddDialog) {
+  const std::string page = "http://site.test/news/today.html";
+  web_.pages[page].title = "Site news";
+  web_.pages[page].links = {
+      {"stylesheet", "text/css", "http://site.test/style.css", ""},
+      {"alternate", "application/rss+xml", "http://site.test/news/rss.xml", "Headlines"},
+      {"alternate", "application/atom+xml", "http://site.test/comments.atom", ""}};
+  StartApp();
+  Main().GetCurrentWB()->Navigate(page);
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(Main().CurrentPageTitle, "Site news");
+  Tfslide& slide = app_->fslide();
+  std::string name, url;
+  std::vector<PageFeed> offered;
+  Autopilot pilot(
+      {{[&] { return slide.Showing(); },
+        [&] {
+          name = slide.ename.get_text();
+          url = slide.eurl.get_text();
+          offered = slide.OfferedFeeds();
+          // The second feed, from the URL field's drop-down.
+          slide.ChooseOfferedFeed(1);
+          slide.EndModal(ModalResult::kOk);
+        }},
+       {[&] { return !slide.Showing() && Manage().Showing(); }, [&] { Manage().BitBtn1Click(); }},
+       {[&] { return !Manage().Showing(); }, [&] { Reader().BitBtn1Click(); }}});
+  Main().RunCommand("AddRSS2");
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(name, "Headlines");
+  EXPECT_EQ(url, "http://site.test/news/rss.xml");
+  EXPECT_EQ(offered, (std::vector<PageFeed>{{"Headlines", "http://site.test/news/rss.xml"},
+                                            {"Site news", "http://site.test/comments.atom"}}));
+  EXPECT_EQ(ParseListFile(ReadFile(OrvindelDir() + "2rss.ovf")).entries,
+            (ListEntries{{"Site news", 0, {"http://site.test/comments.atom"}}}));
+  // The offer went to the Add that "Add RSS" started, and to nothing after it.
+  EXPECT_TRUE(Main().PageFeeds.empty());
+  Autopilot edit({{[&] { return slide.Showing(); },
+                   [&] {
+                     offered = slide.OfferedFeeds();
+                     name = slide.ename.get_text();
+                     slide.EndModal(ModalResult::kCancel);
+                   }}});
+  Manage().SB5Click();
+  EXPECT_TRUE(edit.Done());
+  EXPECT_TRUE(offered.empty());
+  EXPECT_EQ(name, "Site news");
+}
+
+TEST_F(FeedsTest, OpmlImportAndExportRoundTripWithNestedOutlinesAndDuplicates) {
+  WriteFeeds({{"Alpha", 0, {"http://a.test/rss"}}});
+  StartApp();
+  const std::string import = root_ + "/theirs.opml";
+  WriteFile(import, R"(<?xml version="1.0"?>
+<opml version="2.0"><head><title>Theirs</title></head><body>
+  <outline text="Tech">
+    <outline text="Alpha again" xmlUrl="http://a.test/rss"/>
+    <outline text="Beta" xmlUrl="http://b.test/atom"/>
+    <outline text="Deep"><outline title="Gamma" xmlUrl="http://c.test/feed?x=1&amp;y=2"/></outline>
+  </outline>
+  <outline text="Beta twice" xmlUrl="http://b.test/atom"/>
+</body></opml>)");
+  dialogs_.file_answers.push_back({import, 0});
+  Manage().ImportClick();
+  const ListEntries expected = {{"Alpha", 0, {"http://a.test/rss"}},
+                                {"Beta", 0, {"http://b.test/atom"}},
+                                {"Gamma", 0, {"http://c.test/feed?x=1&y=2"}}};
+  EXPECT_EQ(Manage().Entries(), expected);
+  ASSERT_FALSE(dialogs_.shown.empty());
+  EXPECT_EQ(dialogs_.shown.back().text, "2 feeds imported. 2 were already in the list.");
+
+  const std::string exported = root_ + "/mine.opml";
+  dialogs_.file_answers.push_back({exported, 0});
+  Manage().ExportClick();
+  ASSERT_EQ(dialogs_.file_requests.back().kind, "save");
+  // Another reader sees the same feeds: a plain XML parse of the file.
+  xmlDoc* doc = xmlReadFile(exported.c_str(), nullptr, XML_PARSE_NONET);
+  ASSERT_NE(doc, nullptr);
+  ListEntries seen;
+  for (xmlNode* body = xmlDocGetRootElement(doc)->children; body; body = body->next) {
+    if (body->type != XML_ELEMENT_NODE || xmlStrcmp(body->name, BAD_CAST "body")) continue;
+    for (xmlNode* outline = body->children; outline; outline = outline->next) {
+      if (outline->type != XML_ELEMENT_NODE) continue;
+      xmlChar* text = xmlGetProp(outline, BAD_CAST "text");
+      xmlChar* url = xmlGetProp(outline, BAD_CAST "xmlUrl");
+      seen.push_back({reinterpret_cast<char*>(text), 0, {reinterpret_cast<char*>(url)}});
+      xmlFree(text);
+      xmlFree(url);
+    }
+  }
+  xmlFreeDoc(doc);
+  EXPECT_EQ(seen, expected);
+
+  // Back in: into an empty list everything, into the full one nothing.
+  Manage().SetEntries({});
+  dialogs_.file_answers.push_back({exported, 0});
+  Manage().ImportClick();
+  EXPECT_EQ(Manage().Entries(), expected);
+  dialogs_.file_answers.push_back({exported, 0});
+  Manage().ImportClick();
+  EXPECT_EQ(Manage().Entries(), expected);
+  EXPECT_EQ(dialogs_.shown.back().text, "0 feeds imported. 3 were already in the list.");
+
+  // A file that is no OPML is reported and changes nothing; a cancel does nothing.
+  WriteFile(import, "<rss><channel/></rss>");
+  dialogs_.file_answers.push_back({import, 0});
+  EXPECT_THROW(Manage().ImportClick(), FileError);
+  Manage().ImportClick();
+  EXPECT_EQ(Manage().Entries(), expected);
 }
 
 TEST_F(FeedsTest, ReaderShowsTheFirstFeedAndSelectsByNameIgnoringCase) {
