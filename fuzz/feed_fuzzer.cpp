@@ -1,6 +1,7 @@
 // libFuzzer target: the feed parser on arbitrary bytes, fed in pieces whose
 // sizes come from the input, then the digest and the ticker line of what it
-// read. Build and run with scripts/fuzz.
+// read; and the same bytes as an OPML list of feeds, written out and read
+// back. Build and run with scripts/fuzz.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,26 @@
 
 #include "feeds/feed_digest.h"
 #include "feeds/feed_parser.h"
+#include "feeds/opml.h"
+
+namespace {
+
+// A list read from OPML is written and read back unchanged.
+void CheckOpml(std::string_view bytes) {
+  orv::ListEntries feeds;
+  try {
+    feeds = orv::ReadOpml(bytes);
+  } catch (const orv::OpmlError&) {
+    return;
+  }
+  try {
+    if (orv::ReadOpml(orv::WriteOpml(feeds, "Feeds")) != feeds) std::abort();
+  } catch (const orv::OpmlError&) {
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -16,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // read split at every kind of place.
   const size_t piece = 1 + data[0] % 64;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  CheckOpml(bytes);
   std::vector<orv::FeedItem> items;
   try {
     orv::FeedParser parser;

@@ -98,7 +98,7 @@ std::string AttributeText(const std::string& raw) {
         out += "&#13;";
         break;
       default:
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+        if (static_cast<unsigned char>(c) >= 0x20) out += c;
     }
   }
   return out;

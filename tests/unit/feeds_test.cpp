@@ -311,6 +311,8 @@ TEST(FeedParser, EveryEncodingGivesTheSameItemsHoweverTheBytesArrive) {
 TEST(FeedParser, EveryFixtureOfTheFuzzCorpusReadsTheSameInPiecesAndWhole) {
   size_t fixtures = 0;
   for (const auto& entry : std::filesystem::directory_iterator(ORV_FEED_CORPUS)) {
+    // The target reads its input as OPML too; those seeds are no feeds.
+    if (entry.path().filename().string().starts_with("opml")) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), {});
     ASSERT_FALSE(file.empty()) << entry.path();
