@@ -61,7 +61,7 @@ void CollectOutlines(const xmlNode* parent, ListEntries& feeds) {
     if (!url.empty()) {
       std::string name = OneLine(Attribute(node, "text"));
       if (name.empty()) name = OneLine(Attribute(node, "title"));
-      if (name.empty()) name = url;
+      if (name.empty()) name = OneLine(url);
       feeds.push_back({name, 0, {url}});
     }
     // The XML library's nesting limit bounds this recursion.
