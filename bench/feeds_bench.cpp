@@ -10,8 +10,10 @@
 //   3. The ticker (TALScrollingText, 1280 x 16, the program's settings) with
 //      a long line scrolling for ten seconds: the process CPU time over that
 //      span, as a share of one core.
-//   4. The digest shown by WebKitGTK: from the start of the download to the
-//      engine's document complete.
+//   4. The digest shown by WebKitGTK: from the end of the download to the
+//      page's first contentful paint (the engine's paint timing), and to
+//      the engine's document complete; the longest main-loop stall from the
+//      end of the download until two seconds after document complete.
 //
 // Needs an X display: xvfb-run -a build/feeds_bench [items]. Exit status 0 when the
 // measurements ran; the figures are for reading.
@@ -20,11 +22,13 @@
 #include <libsoup/soup.h>
 #include <libxml/parser.h>
 #include <sys/resource.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,16 +220,21 @@ int main(int argc, char** argv) {
   orv::ConfigureWebEngine("");
   Gtk::Window window;
   window.set_default_size(1000, 700);
-  orv::TWebBrowser browser(orv::WebKitEngine().NewBackend());
+  std::unique_ptr<orv::BrowserBackend> backend = orv::WebKitEngine().NewBackend();
+  auto* view = WEBKIT_WEB_VIEW(backend->Widget());
+  orv::TWebBrowser browser(std::move(backend));
   browser.SetPassiveContent(true);
   gtk_container_add(GTK_CONTAINER(window.gobj()), browser.Widget());
   window.show_all();
   bool complete = false;
   browser.OnDocumentComplete = [&](orv::TWebBrowser&) { complete = true; };
   {
-    StallMeter meter;
     const double t0 = NowMs();
     const auto items = orv::FetchFeed(http, url, folder + "ovrss.xml");
+    // The download has ended: from here on the window must keep answering.
+    StallMeter meter;
+    const double downloaded = NowMs();
+    const double downloaded_epoch = static_cast<double>(g_get_real_time()) / 1000.0;
     orv::DigestLines lines;
     orv::AddDigestHeader(lines);
     orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
@@ -234,8 +243,38 @@ int main(int argc, char** argv) {
     std::ofstream(folder + "rsss2.html", std::ios::binary) << bytes;
     browser.Navigate(folder + "rsss2.html");
     orv::WaitUntil([&] { return complete; }, 120000);
-    std::printf("download to digest shown (document complete): %7.1f ms%s; longest stall %.1f ms\n",
-                NowMs() - t0, complete ? "" : " (not complete)", meter.Worst());
+    const double completed = NowMs();
+    orv::WaitUntil([] { return false; }, 2000);
+    const double stall = meter.Worst();
+    // The paint timing of the page, as wall-clock milliseconds.
+    double painted_epoch = -1;
+    bool answered = false;
+    webkit_web_view_evaluate_javascript(
+        view,
+        "(() => { const p = performance.getEntriesByName('first-contentful-paint')[0];"
+        " return p ? performance.timeOrigin + p.startTime : -1; })()",
+        -1, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          const std::unique_ptr<std::pair<double*, bool*>> out(
+              static_cast<std::pair<double*, bool*>*>(data));
+          JSCValue* value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+          if (value) {
+            *out->first = jsc_value_to_double(value);
+            g_object_unref(value);
+          }
+          *out->second = true;
+        },
+        new std::pair<double*, bool*>(&painted_epoch, &answered));
+    orv::WaitUntil([&] { return answered; }, 10000);
+    std::printf(
+        "digest shown: download %.1f ms; from its end, first contentful paint %s, document "
+        "complete %.1f ms%s; longest stall until 2 s after %.1f ms (aims <= 500, <= 16)\n",
+        downloaded - t0,
+        painted_epoch > 0
+            ? (std::to_string(painted_epoch - downloaded_epoch).substr(0, 7) + " ms").c_str()
+            : "not reported",
+        completed - downloaded, complete ? "" : " (not complete)", stall);
   }
 
   return 0;
