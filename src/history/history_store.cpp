@@ -282,6 +282,10 @@ bool HistoryStore::WriteQueue() {
     }
   });
   index_loaded_ = false;
+  if (log_pages_ >= kCheckpointPages) {
+    log_pages_ = 0;
+    StartCheckpoint();
+  }
   if (written) Changed.Emit();
   return written;
 }
@@ -495,6 +499,19 @@ bool HistoryStore::Open() {
     // keeps every committed visit across a kill of the program.
     Exec(db_, "PRAGMA journal_mode = WAL");
     Exec(db_, "PRAGMA synchronous = NORMAL");
+    // SQLite would copy the log into the database inside a commit, waiting
+    // on the disk there; the log's size is watched instead and the copy
+    // made apart (StartCheckpoint). A library built without threads copies
+    // inside the commit as usual.
+    if (sqlite3_threadsafe()) {
+      sqlite3_wal_hook(
+          db_,
+          [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<HistoryStore*>(self)->log_pages_ = pages;
+            return SQLITE_OK;
+          },
+          this);
+    }
     // Every keystroke reads the whole page table: it stays in memory (a
     // history of 100,000 visits needs a few megabytes), read through a
     // mapping rather than a copy.
@@ -516,6 +533,31 @@ bool HistoryStore::Open() {
   return true;
 }
 
+void HistoryStore::StartCheckpoint() {
+  if (Copying()) return;
+  JoinCheckpoint();
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  checkpoint_done_ = done;
+  checkpoint_ = std::thread([path = path_, done] {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+      // Passive: it copies what no reader still needs and never waits for a
+      // lock, so the main connection's writes and reads go on meanwhile.
+      // A new connection learns that the file has a log only once it has
+      // read the file; until then a checkpoint does nothing.
+      sqlite3_exec(db, "PRAGMA journal_mode", nullptr, nullptr, nullptr);
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+    *done = true;
+  });
+}
+
+void HistoryStore::JoinCheckpoint() {
+  if (checkpoint_.joinable()) checkpoint_.join();
+}
+
 void HistoryStore::CreateSchema() {
   Exec(db_, "BEGIN IMMEDIATE");
   try {
@@ -528,6 +570,7 @@ void HistoryStore::CreateSchema() {
 }
 
 void HistoryStore::Close() {
+  JoinCheckpoint();
   statements_.clear();
   index_.clear();
   index_loaded_ = false;

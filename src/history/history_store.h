@@ -11,11 +11,13 @@
 // write or read: the browser never stops answering for it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/observable.h"
@@ -66,6 +68,8 @@ class HistoryStore {
   bool Flush();
   // Visits queued and not yet written.
   size_t Pending() const { return queue_.size(); }
+  // Whether the log is being copied into the database now (StartCheckpoint).
+  bool Copying() const { return checkpoint_done_ && !*checkpoint_done_; }
 
   // The pages whose address and title hold every word of `typed`, best
   // first, at most `limit` (see RankSuggestions).
@@ -93,6 +97,8 @@ class HistoryStore {
   static constexpr int kBusyTimeoutMs = 5;
   // How long visits wait in the queue, so that a burst is one transaction.
   static constexpr unsigned kWriteDelayMs = 100;
+  // The log is copied into the database once it holds this many pages.
+  static constexpr int kCheckpointPages = 1000;
 
  private:
   struct Statement;
@@ -125,6 +131,11 @@ class HistoryStore {
   // Runs `work`, starting afresh once if the database proves damaged.
   // Answers false if it could not run (locked, unopenable).
   bool Guarded(const std::function<void()>& work);
+  // Copies the write-ahead log into the database on a thread of its own
+  // with a connection of its own: the copy waits on the disk, the main loop
+  // must not. At most one runs; Close waits for it.
+  void StartCheckpoint();
+  void JoinCheckpoint();
 
   const std::string path_;
   std::function<void(const std::string&)> tell_;
@@ -139,6 +150,10 @@ class HistoryStore {
   bool index_loaded_ = false;
   int64_t index_version_ = 0;
   unsigned write_source_ = 0;
+  // Pages in the log after the last commit (SQLite's log hook).
+  int log_pages_ = 0;
+  std::thread checkpoint_;
+  std::shared_ptr<std::atomic<bool>> checkpoint_done_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

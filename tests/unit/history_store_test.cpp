@@ -171,6 +171,33 @@ TEST_F(HistoryStoreTest, RecordingOffLeavesNoFile) {
   EXPECT_FALSE(FileExists(path_ + "-wal"));
 }
 
+TEST_F(HistoryStoreTest, TheLogIsCopiedIntoTheDatabaseApartAndStaysSmall) {
+  // Far more than the log holds before it is copied: without the copy it
+  // would grow with every visit. Bursts of visits with pauses between them,
+  // as a user browses; a copy that overlaps a write leaves the log to the
+  // next one.
+  constexpr int kVisits = 40'000;
+  for (int i = 0; i < kVisits; ++i) {
+    Store().RecordVisit("http://site" + std::to_string(i) + ".test/page",
+                        "Page " + std::to_string(i), kNow - i);
+    if (i % 500 == 499) {
+      ASSERT_TRUE(Store().Flush());
+      const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+      while (Store().Copying() && g_get_monotonic_time() < deadline) g_usleep(1000);
+    }
+  }
+  const auto log_bytes = [&] {
+    std::ifstream log(path_ + "-wal", std::ios::binary | std::ios::ate);
+    return log ? static_cast<int64_t>(log.tellg()) : 0;
+  };
+  // A log that is copied starts over from its beginning: a few times the
+  // pages that start a copy, not the whole history.
+  EXPECT_LT(log_bytes(), 2 * HistoryStore::kCheckpointPages * 4096) << "the log was never copied";
+  store_.reset();
+  EXPECT_EQ(Store().PageAt("http://site0.test/page").visit_count, 1);
+  EXPECT_EQ(Store().PageAt("http://site39999.test/page").title, "Page 39999");
+}
+
 TEST_F(HistoryStoreTest, QueuedVisitsAreWrittenOnALaterTurn) {
   Store().RecordVisit("http://a.test/", "A", kNow);
   ASSERT_EQ(Store().Pending(), 1u);
