@@ -24,6 +24,7 @@ set(ORV_CORE_SOURCES
   src/pagetools/quick_search.cpp
   src/pagetools/search_engines.cpp
   src/pagetools/social_links.cpp
+  src/prefs/clear_data.cpp
   src/prefs/languages.cpp
   src/prefs/update_notice.cpp
   src/prefs/user_agents.cpp
@@ -51,6 +52,7 @@ set(ORV_PLATFORM_SOURCES
   src/history/history_store.cpp
   src/platform/folders.cpp
   src/platform/launcher.cpp
+  src/platform/private_data_folder.cpp
   src/platform/http_fetch.cpp
   src/platform/mail.cpp
   src/platform/http_client.cpp
@@ -93,6 +95,7 @@ set(ORV_UI_SOURCES
   src/pagetools/social_bar_widget.cpp
   src/prefs/about_window.cpp
   src/prefs/add_string_dialog.cpp
+  src/prefs/clear_data_dialog.cpp
   src/prefs/home_page_dialog.cpp
   src/prefs/download_languages_window.cpp
   src/prefs/language_dialog.cpp

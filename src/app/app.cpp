@@ -21,6 +21,7 @@
 #include "platform/main_loop.h"
 #include "prefs/about_window.h"
 #include "prefs/add_string_dialog.h"
+#include "prefs/clear_data_dialog.h"
 #include "prefs/download_languages_window.h"
 #include "prefs/home_page_dialog.h"
 #include "prefs/language_dialog.h"
@@ -30,6 +31,7 @@
 #include "shell/icon_loader_window.h"
 #include "shell/main_window.h"
 #include "shell/redirect_notice_window.h"
+#include "shell/tab_session.h"
 #include "shell/transparent_dialog.h"
 #include "ui/program_icon.h"
 
@@ -56,8 +58,18 @@ class ModelBrowser final : public TWebBrowser {
 
 }  // namespace
 
+std::vector<std::string> UserBrowsingFiles() {
+  // Each with the journal and lock files beside it.
+  return {kSessionFile, "history.sqlite", "cookies.sqlite"};
+}
+
 std::unique_ptr<TWebBrowser> App::NewBrowser(BrowserPurpose purpose) {
   return std::make_unique<ModelBrowser>(services_.engine->NewBackend(), purpose, model_.UserAgent);
+}
+
+ClearBrowsingDataDialog& App::ClearData() {
+  if (!clear_data_) clear_data_ = std::make_unique<ClearBrowsingDataDialog>(*this, services_);
+  return *clear_data_;
 }
 
 std::optional<BrowserPurpose> App::PurposeOf(const TWebBrowser& browser) {
@@ -72,6 +84,7 @@ App::App(Services& services, std::vector<std::string> arguments)
 App::~App() {
   ForgetDeferred(this);
   // Secondary windows go first, in reverse order; the main window last.
+  clear_data_.reset();
   fhistory_.reset();
   fdownloads_.reset();
   fhomepage_.reset();

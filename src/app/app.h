@@ -41,6 +41,7 @@ class Tfhomepage;
 class Tfdownloads;
 class HistoryStore;
 class Tfhistory;
+class ClearBrowsingDataDialog;
 
 // Which of the program's browsers one is. Code that treats them apart (what
 // only a tab does) asks PurposeOf.
@@ -112,6 +113,8 @@ class App {
   Tfdl& fdl() { return *fdl_; }
   Tfhomepage& fhomepage() { return *fhomepage_; }
   Tfdownloads& fdownloads() { return *fdownloads_; }
+  // Made when first asked for: few runs ever clear their data.
+  ClearBrowsingDataDialog& ClearData();
 
   Services& services() { return services_; }
 
@@ -167,7 +170,13 @@ class App {
   std::unique_ptr<Tfhomepage> fhomepage_;
   std::unique_ptr<Tfdownloads> fdownloads_;
   std::unique_ptr<Tfhistory> fhistory_;
+  std::unique_ptr<ClearBrowsingDataDialog> clear_data_;
 };
+
+// The beginnings of the names of the files of the user's own browsing in the
+// Orvindel folder (the open tabs, the history, the cookies): a private
+// window's copy of the folder leaves them out.
+std::vector<std::string> UserBrowsingFiles();
 
 // Shows whatever escapes a handler in a modal message box and goes on.
 // Installs itself for gtkmm's signal handlers and for raw engine callbacks.

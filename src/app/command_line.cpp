@@ -16,6 +16,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       line.action = CommandLine::Action::kVersion;
       return line;
+    } else if (argument == "--private") {
+      line.private_window = true;
     } else if (argument == "--set-default-browser") {
       line.action = CommandLine::Action::kSetDefaultBrowser;
     } else if (argument == "--startup-step-count") {
@@ -41,6 +43,9 @@ std::string UsageText() {
          "Options:\n"
          "  -h, --help               print this help and exit\n"
          "      --version            print the version and exit\n"
+         "      --private            open the addresses in a private window: a program\n"
+         "                           of its own that keeps no history, cookies, cache,\n"
+         "                           open tabs or settings once it closes\n"
          "      --set-default-browser\n"
          "                           make Orvindel the desktop's web browser and the\n"
          "                           program for HTML files and web archives, then exit\n"

@@ -20,6 +20,8 @@ struct CommandLine {
   Action action = Action::kRun;
   // Every argument that is not an option, in order, empty ones included.
   std::vector<std::string> addresses;
+  // --private: a window of its own whose browsing leaves nothing on disk.
+  bool private_window = false;
   // One line naming the unknown option and pointing at --help.
   std::string error;
 };

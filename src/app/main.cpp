@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "engine/webkit_backend.h"
 #include "platform/desktop_integration.h"
 #include "platform/error_report.h"
+#include "platform/files.h"
+#include "platform/private_data_folder.h"
 #include "platform/startup_steps.h"
 #include "shell/main_window.h"
 
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
   char* toolkit_argv[] = {argv[0], nullptr};
   char** toolkit_argv_ptr = toolkit_argv;
   Glib::set_prgname("orvindel");
-  const bool new_instance = g_getenv(orv::kNewInstanceVariable) != nullptr;
+  // A private window is always an instance of its own.
+  const bool new_instance =
+      g_getenv(orv::kNewInstanceVariable) != nullptr || command_line.private_window;
   g_unsetenv(orv::kNewInstanceVariable);
   auto application = Gtk::Application::create(
       toolkit_argc, toolkit_argv_ptr, "org.orvindel.Browser",
@@ -116,12 +121,26 @@ int main(int argc, char** argv) {
   orv::XdgMailService mail;
   orv::Services services;
   services.folders = orv::Folders::FromSystem();
+  // A private window reads the user's settings and lists from a copy, and
+  // whatever it writes goes with the copy when it ends.
+  std::optional<orv::PrivateDataFolder> private_folder;
+  if (command_line.private_window) {
+    try {
+      private_folder.emplace(services.folders.data_dir, g_get_user_runtime_dir(),
+                             orv::UserBrowsingFiles());
+    } catch (const orv::FileError& e) {
+      std::cerr << "orvindel: " << e.what() << '\n';
+      return 1;
+    }
+    services.folders.data_dir = private_folder->data_dir();
+    services.private_window = true;
+  }
   services.dialogs = &dialogs;
   services.launcher = &launcher;
   services.mail = &mail;
   services.screen = orv::PrimaryScreenSize;
   services.notify = orv::SendDesktopNotification;
-  orv::ConfigureWebEngine(services.folders.OrvindelDir());
+  orv::ConfigureWebEngine(services.folders.OrvindelDir(), services.private_window);
   orv::WebKitEngine engine;
   services.engine = &engine;
   orv::SoupHttpService http;

@@ -107,9 +107,22 @@ void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   new WebKitEngineDownload(download);
 }
 
+// A private instance's context keeps nothing on disk; set before the
+// context is made.
+struct PrivateEngine {
+  bool on = false;
+  std::string folder;  // its compiled content rules, ends in '/'
+};
+PrivateEngine& Private() {
+  static PrivateEngine engine;
+  return engine;
+}
+
 WebKitWebContext* SharedContext() {
   static WebKitWebContext* context = [] {
-    WebKitWebContext* c = webkit_web_context_get_default();
+    // The ephemeral context is ours for the life of the process.
+    WebKitWebContext* c =
+        Private().on ? webkit_web_context_new_ephemeral() : webkit_web_context_get_default();
     g_signal_connect(c, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
     // Must happen before the first web process starts.
     webkit_web_context_set_sandbox_enabled(c, TRUE);
@@ -161,7 +174,9 @@ WebKitUserContentFilter* CompileRules(const char* identifier, const char* rules)
     WebKitUserContentFilter* filter = nullptr;
   };
   const GCharPtr folder(
-      g_build_filename(g_get_user_cache_dir(), "Orvindel", "content-rules", nullptr));
+      Private().on
+          ? g_build_filename(Private().folder.c_str(), "content-rules", nullptr)
+          : g_build_filename(g_get_user_cache_dir(), "Orvindel", "content-rules", nullptr));
   const GObjectPtr<WebKitUserContentFilterStore> store(
       webkit_user_content_filter_store_new(folder.get()));
   // Left to the callback if the wait gives up first.
@@ -950,12 +965,13 @@ class WebKitBackend final : public BrowserBackend {
 
 }  // namespace
 
-void ConfigureWebEngine(const std::string& cookie_folder) {
+void ConfigureWebEngine(const std::string& cookie_folder, bool ephemeral) {
   static bool configured = false;
+  if (!configured && ephemeral) Private() = {true, cookie_folder};
   WebKitWebContext* context = SharedContext();
   if (configured) return;
   configured = true;
-  if (cookie_folder.empty()) return;
+  if (cookie_folder.empty() || ephemeral) return;
   WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
   WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(data);
   const std::string path = cookie_folder + "cookies.sqlite";
@@ -977,15 +993,23 @@ std::string WebKitEngine::Version() const {
 
 namespace {
 
-// Asks the engine to empty its memory and disk caches; `done`, when given,
-// turns true once it has.
-void StartCacheClear(std::shared_ptr<bool> done) {
+constexpr auto kCacheData = static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
+                                                                WEBKIT_WEBSITE_DATA_DISK_CACHE);
+
+// Cookies and everything else a site keeps in the engine.
+constexpr auto kSiteStorageData = static_cast<WebKitWebsiteDataTypes>(
+    WEBKIT_WEBSITE_DATA_COOKIES | WEBKIT_WEBSITE_DATA_SESSION_STORAGE |
+    WEBKIT_WEBSITE_DATA_LOCAL_STORAGE | WEBKIT_WEBSITE_DATA_INDEXEDDB_DATABASES |
+    WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE | WEBKIT_WEBSITE_DATA_HSTS_CACHE |
+    WEBKIT_WEBSITE_DATA_ITP | WEBKIT_WEBSITE_DATA_SERVICE_WORKER_REGISTRATIONS |
+    WEBKIT_WEBSITE_DATA_DOM_CACHE | WEBKIT_WEBSITE_DATA_DEVICE_ID_HASH_SALT);
+
+// Asks the engine to remove its data of `types` stored in the last
+// `span_us` (all of it for 0); `done`, when given, turns true once it has.
+void StartDataClear(WebKitWebsiteDataTypes types, GTimeSpan span_us, std::shared_ptr<bool> done) {
   WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(SharedContext());
   webkit_website_data_manager_clear(
-      data,
-      static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE |
-                                          WEBKIT_WEBSITE_DATA_DISK_CACHE),
-      0, nullptr,
+      data, types, span_us, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<bool>> done(static_cast<std::shared_ptr<bool>*>(data));
         webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
@@ -1003,6 +1027,29 @@ void StartCacheClear(std::shared_ptr<bool> done) {
 constexpr guint kLateWritesClearMs = 2000;
 guint g_late_writes_clear = 0;
 
+// Clears the caches of the last `span_us` now, waiting for it, and once
+// more when the late writes are done. Answers whether the first finished.
+bool ClearCacheTwice(GTimeSpan span_us) {
+  auto done = std::make_shared<bool>(false);
+  StartDataClear(kCacheData, span_us, done);
+  // A clean-up the engine never finishes must not hold the window forever.
+  WaitUntil([&] { return *done; }, 15000);
+  if (g_late_writes_clear) g_source_remove(g_late_writes_clear);
+  // The second clear reaches back as far as the first did, and over the
+  // wait besides.
+  static GTimeSpan late_span = 0;
+  late_span = span_us == 0 ? 0 : span_us + (kLateWritesClearMs + 1000) * G_TIME_SPAN_MILLISECOND;
+  g_late_writes_clear = g_timeout_add(
+      kLateWritesClearMs,
+      [](gpointer) -> gboolean {
+        g_late_writes_clear = 0;
+        StartDataClear(kCacheData, late_span, nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  return *done;
+}
+
 }  // namespace
 
 void WebKitEngine::SetDownloadEvents(DownloadEvents* events) {
@@ -1010,20 +1057,24 @@ void WebKitEngine::SetDownloadEvents(DownloadEvents* events) {
   DownloadListener() = events;
 }
 
-void WebKitEngine::ClearCache() {
-  auto done = std::make_shared<bool>(false);
-  StartCacheClear(done);
-  // A clean-up the engine never finishes must not hold the window forever.
-  WaitUntil([&] { return *done; }, 15000);
-  if (g_late_writes_clear) g_source_remove(g_late_writes_clear);
-  g_late_writes_clear = g_timeout_add(
-      kLateWritesClearMs,
-      [](gpointer) -> gboolean {
-        g_late_writes_clear = 0;
-        StartCacheClear(nullptr);
-        return G_SOURCE_REMOVE;
-      },
-      nullptr);
+void WebKitEngine::ClearCache() { ClearCacheTwice(0); }
+
+bool WebKitEngine::ClearSiteData(SiteData kinds, int64_t span_us) {
+  bool finished = true;
+  if (kinds.cookies) {
+    // The engine keeps no time for a cookie, and a clear of the last hour
+    // would leave every one in place: cookies go whatever the span.
+    auto storage_done = std::make_shared<bool>(false);
+    auto cookies_done = std::make_shared<bool>(false);
+    StartDataClear(
+        static_cast<WebKitWebsiteDataTypes>(kSiteStorageData & ~WEBKIT_WEBSITE_DATA_COOKIES),
+        span_us, storage_done);
+    StartDataClear(WEBKIT_WEBSITE_DATA_COOKIES, 0, cookies_done);
+    WaitUntil([&] { return *storage_done && *cookies_done; }, 15000);
+    finished = *storage_done && *cookies_done;
+  }
+  if (kinds.cache) finished = ClearCacheTwice(span_us) && finished;
+  return finished;
 }
 
 }  // namespace orv

@@ -293,7 +293,17 @@ void Tffavorit::BitBtn4Click() {
   Select(selected);
 }
 
-void Tffavorit::BitBtn2Click() { app().faddfav().ShowModal(this); }
+bool Tffavorit::RefuseAdding(Gtk::Window* parent) {
+  if (!services().private_window) return false;
+  services().dialogs->MessageBox(parent,
+                                 "A private window keeps nothing: favorites cannot be added in it.",
+                                 kCaption, MsgButtons::kOk, MsgIcon::kInformation, MsgResult::kOk);
+  return true;
+}
+
+void Tffavorit::BitBtn2Click() {
+  if (!RefuseAdding(this)) app().faddfav().ShowModal(this);
+}
 
 void Tffavorit::BitBtn1Click() { Close(); }
 
@@ -307,6 +317,7 @@ void Tffavorit::tabelaColumnClick(FavoritesColumn column) {
 void Tffavorit::AddToSystemFavorites() {
   Close();
   TMainForm& main = app().MainForm();
+  if (RefuseAdding(&main)) return;
   TWebBrowser* wb = main.GetCurrentWB();
   const std::string url = wb ? wb->LocationURL() : "";
   if (url.empty()) {

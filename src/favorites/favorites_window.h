@@ -34,6 +34,9 @@ class Tffavorit : public SecondaryWindow {
   void SaveList();
   // Appends an entry and writes the list at once (the add dialog's OK).
   void AddFavorite(const std::string& name, const std::string& url);
+  // A private window adds no favorite: it says so over `parent` and answers
+  // true. False, and nothing shown, in every other window.
+  bool RefuseAdding(Gtk::Window* parent);
 
   // Handlers.
   void FormActivate();

@@ -22,14 +22,18 @@ void SubprocessLauncher::Start(const std::string& program,
   if (!child) throw std::runtime_error(error ? error.message() : "cannot start " + program);
 }
 
-void SubprocessLauncher::StartNewInstance(const std::string& program) {
+void SubprocessLauncher::StartNewInstance(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
   const GObjectPtr<GSubprocessLauncher> launcher(
       g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE));
   g_subprocess_launcher_setenv(launcher.get(), kNewInstanceVariable, "1", TRUE);
-  const char* argv[] = {program.c_str(), nullptr};
+  std::vector<const char*> argv;
+  argv.push_back(program.c_str());
+  for (const auto& a : arguments) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
   GErrorSlot error;
   const GObjectPtr<GSubprocess> child(
-      g_subprocess_launcher_spawnv(launcher.get(), argv, error.out()));
+      g_subprocess_launcher_spawnv(launcher.get(), argv.data(), error.out()));
   if (!child) throw std::runtime_error(error ? error.message() : "cannot start " + program);
 }
 

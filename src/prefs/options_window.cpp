@@ -5,6 +5,7 @@
 #include "platform/desktop_integration.h"
 #include "platform/files.h"
 #include "prefs/add_string_dialog.h"
+#include "prefs/clear_data_dialog.h"
 #include "prefs/home_page_dialog.h"
 #include "prefs/language_dialog.h"
 #include "prefs/user_agents.h"
@@ -102,6 +103,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   box_.pack_start(cb5, Gtk::PACK_SHRINK);
   box_.pack_start(cbfeedremote, Gtk::PACK_SHRINK);
   box_.pack_start(cbreopen, Gtk::PACK_SHRINK);
+  box_.pack_start(*Row({&sbclear}), Gtk::PACK_SHRINK);
   box_.pack_start(GroupBox1, Gtk::PACK_SHRINK);
   BitBtn1.set_halign(Gtk::ALIGN_END);
   box_.pack_start(BitBtn1, Gtk::PACK_SHRINK);
@@ -121,6 +123,7 @@ Tfoptions::Tfoptions(App& app, Services& services)
   sbminus.signal_clicked().connect([this] { sbminusClick(); });
   sbedit.signal_clicked().connect([this] { sbeditClick(); });
   BitBtn1.signal_clicked().connect([this] { EndModal(ModalResult::kCancel); });
+  sbclear.signal_clicked().connect([this] { this->app().ClearData().Execute(this); });
 
   // Creation: the window's values come from the settings once; later
   // openings do not refresh them.

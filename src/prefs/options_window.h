@@ -64,6 +64,8 @@ class Tfoptions : public SecondaryWindow {
   Gtk::Button SpeedButton4, sbminus, sbedit, sbset2;
   Gtk::ComboBoxText cbx;
   Gtk::Button BitBtn1;  // Close
+  // "Clear Browsing Data...": the dialog of that name, over this window.
+  Gtk::Button sbclear{"Clear Browsing Data..."};
   // Never shown: enabled while the program is not the default browser.
   Gtk::Button sbdeffaultbrowser;
   void sbdeffaultbrowserClick();

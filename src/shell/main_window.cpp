@@ -15,6 +15,7 @@
 #include "prefs/languages.h"
 #include "prefs/options_window.h"
 #include "shell/floating_bar_window.h"
+#include "shell/page_captions.h"
 #include "ui/services.h"
 
 namespace orv {
@@ -39,7 +40,9 @@ TMainForm::TMainForm(App& app, Services& services)
       services_(services),
       toolbar_area_(Gtk::ORIENTATION_VERTICAL) {
   set_name("TMainForm");
-  set_title("Orvindel");
+  set_title(MainCaptionForStatus("", services_.private_window));
+  // A private window's tabs are its own: none is restored, none is kept.
+  if (services_.private_window) keeps_session_ = false;
   set_default_size(1024, 700);
 
   topstrip.set_name("topstrip");
@@ -171,8 +174,11 @@ void TMainForm::FormCreate(const std::vector<std::string>& arguments) {
     RemoveStaleTemporaries(OrvindelDir());
     folder_notice_.Check(*services_.dialogs, this, OrvindelDir(), /*now=*/false);
     BeginStartupStep(8);  // List files an older version kept beside the program.
-    MigrateListFile(program_dir_, OrvindelDir(), "2rss.ovf");
-    MigrateListFile(program_dir_, OrvindelDir(), "2favlist.ovf");
+    // A private window's folder goes with it: what it took would be lost.
+    if (!services_.private_window) {
+      MigrateListFile(program_dir_, OrvindelDir(), "2rss.ovf");
+      MigrateListFile(program_dir_, OrvindelDir(), "2favlist.ovf");
+    }
     BeginStartupStep(9);  // The window's size, place and state.
     LoadSettings();
     BeginStartupStep(10);  // No stand-in browser to set: every tab answers for itself.

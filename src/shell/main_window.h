@@ -91,6 +91,7 @@ class TMainForm : public Gtk::Window {
   void op1Click();
   void Bottom1Click();
   void NewSession1Click();
+  void PrivateWindow1Click();
   void nbookChange();
   void nbookTabClose(int index, bool& can_close);
 
@@ -261,6 +262,7 @@ class TMainForm : public Gtk::Window {
   void ReopenClosedTabClick();
   // The favorites' Add with the current page filled in (Ctrl+D).
   void AddToFavoritesClick();
+  void ClearBrowsingDataClick();
   // A link the user asked for in another tab: it opens right after the
   // active tab, and is shown when `foreground`.
   void OpenLinkInTab(const std::string& uri, bool foreground);

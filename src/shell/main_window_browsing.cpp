@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "favorites/add_favorite_dialog.h"
+#include "favorites/favorites_window.h"
 #include "platform/error_report.h"
 #include "platform/files.h"
 #include "shell/main_window.h"
@@ -141,6 +142,8 @@ void TMainForm::OpenLinkInTab(const std::string& uri, bool foreground) {
   if (page && foreground) e3.set_text(uri);
 }
 
-void TMainForm::AddToFavoritesClick() { app_.faddfav().ShowModal(this); }
+void TMainForm::AddToFavoritesClick() {
+  if (!app_.ffavorit().RefuseAdding(this)) app_.faddfav().ShowModal(this);
+}
 
 }  // namespace orv

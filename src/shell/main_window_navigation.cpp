@@ -279,7 +279,7 @@ void TMainForm::ActiveTitleChange(TWebBrowser& sender, const std::string& title)
 
 void TMainForm::wbStatusTextChange(TWebBrowser&, const std::string& text) {
   // Silver View is the view at every start.
-  set_title(MainCaptionForStatus(text));
+  set_title(MainCaptionForStatus(text, services_.private_window));
 }
 
 }  // namespace orv

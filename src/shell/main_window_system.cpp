@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "designer/designer_window.h"
 #include "prefs/about_window.h"
+#include "prefs/clear_data_dialog.h"
 #include "prefs/options_window.h"
 #include "shell/downloads_window.h"
 #include "shell/main_window.h"
@@ -28,6 +29,8 @@ void TMainForm::deleterefreshClick() {
   Settings.ClearCacheOnRefresh = !Settings.ClearCacheOnRefresh;
   poptoolPopup();
 }
+
+void TMainForm::ClearBrowsingDataClick() { app_.ClearData().Execute(this); }
 
 void TMainForm::Downloads1Click() { app_.fdownloads().ShowList(); }
 

@@ -263,7 +263,13 @@ void TMainForm::Bottom1Click() {
 void TMainForm::NewSession1Click() {
   // Exactly one new instance, started as the first one was: no arguments,
   // and running on its own rather than handing over to this one.
-  services_.launcher->StartNewInstance(services_.folders.program_path);
+  services_.launcher->StartNewInstance(services_.folders.program_path, {});
+}
+
+void TMainForm::PrivateWindow1Click() {
+  // A program of its own, as New Session's is: its engine, its folder and
+  // its end are apart from this window's.
+  services_.launcher->StartNewInstance(services_.folders.program_path, {"--private"});
 }
 
 }  // namespace orv

@@ -23,9 +23,10 @@ std::string TabCaptionForTitle(std::string_view title) {
   return std::string(title.substr(0, cut)) + "...";
 }
 
-std::string MainCaptionForStatus(std::string_view status) {
-  if (status.empty()) return "Orvindel";
-  return "Orvindel - [ " + std::string(status) + " ]";
+std::string MainCaptionForStatus(std::string_view status, bool private_window) {
+  const std::string name = private_window ? "Orvindel (Private)" : "Orvindel";
+  if (status.empty()) return name;
+  return name + " - [ " + std::string(status) + " ]";
 }
 
 }  // namespace orv

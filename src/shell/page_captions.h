@@ -11,7 +11,7 @@ namespace orv {
 std::string TabCaptionForTitle(std::string_view title);
 
 // The main window's caption for a page's status text in the silver and
-// compact views.
-std::string MainCaptionForStatus(std::string_view status);
+// compact views; a private window's says so before the status.
+std::string MainCaptionForStatus(std::string_view status, bool private_window = false);
 
 }  // namespace orv

@@ -17,6 +17,10 @@ namespace orv {
 
 struct Services {
   Folders folders;
+  // A private window's instance: its data folder is a scratch copy that
+  // goes with it, its engine keeps nothing, and it records and saves
+  // nothing of the user's browsing.
+  bool private_window = false;
   Dialogs* dialogs = nullptr;
   Launcher* launcher = nullptr;
   MailService* mail = nullptr;

@@ -83,6 +83,12 @@ struct FakeWeb final : EngineService {
   std::unique_ptr<BrowserBackend> NewBackend() override;
   std::string Version() const override { return "0.0.0"; }
   void ClearCache() override { log.push_back("clear cache"); }
+  // Logs "clear site data <cookies|-> <cache|-> <span_us>".
+  bool ClearSiteData(SiteData kinds, int64_t span_us) override {
+    log.push_back(std::string("clear site data ") + (kinds.cookies ? "cookies " : "- ") +
+                  (kinds.cache ? "cache " : "- ") + std::to_string(span_us));
+    return true;
+  }
   void SetDownloadEvents(DownloadEvents* events) override { download_events = events; }
   DownloadEvents* download_events = nullptr;
   // The engine offers the file at `uri` under `suggested_name`: the

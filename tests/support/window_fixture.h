@@ -24,8 +24,9 @@ class RecordingLauncher final : public Launcher {
   void Start(const std::string& program, const std::vector<std::string>& arguments) override {
     started.push_back({program, arguments});
   }
-  void StartNewInstance(const std::string& program) override {
-    started.push_back({program, {}});
+  void StartNewInstance(const std::string& program,
+                        const std::vector<std::string>& arguments) override {
+    started.push_back({program, arguments});
     ++new_instances;
   }
   int new_instances = 0;

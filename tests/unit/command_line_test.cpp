@@ -13,6 +13,7 @@ TEST(CommandLineTest, ReadsOptionsAndAddresses) {
     std::vector<std::string> arguments;
     Action action;
     std::vector<std::string> addresses;
+    bool private_window = false;
   };
   const Case cases[] = {
       {{}, Action::kRun, {}},
@@ -25,6 +26,9 @@ TEST(CommandLineTest, ReadsOptionsAndAddresses) {
       {{"--version", "--bogus"}, Action::kVersion, {}},
       {{"--set-default-browser"}, Action::kSetDefaultBrowser, {}},
       {{"--startup-step-count"}, Action::kStartupStepCount, {}},
+      {{"--private", "example.com"}, Action::kRun, {"example.com"}, true},
+      {{"a.html", "--private"}, Action::kRun, {"a.html"}, true},
+      {{"--", "--private"}, Action::kRun, {"--private"}, false},
       // After "--" an argument that looks like an option is an address.
       {{"--", "-h", "--version"}, Action::kRun, {"-h", "--version"}},
   };
@@ -33,6 +37,7 @@ TEST(CommandLineTest, ReadsOptionsAndAddresses) {
     const CommandLine line = ParseCommandLine(c.arguments);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.addresses, c.addresses);
+    EXPECT_EQ(line.private_window, c.private_window);
     EXPECT_EQ(line.error, "");
   }
 }
@@ -51,7 +56,7 @@ TEST(CommandLineTest, UsageAndVersionTexts) {
   EXPECT_EQ(VersionText(), "Orvindel 1.2.0.0\n");
   const std::string usage = UsageText();
   for (const char* word : {"Usage: orvindel", "--help", "--version", "--set-default-browser",
-                           "XDG_DATA_HOME", "GDK_BACKEND"}) {
+                           "--private", "XDG_DATA_HOME", "GDK_BACKEND"}) {
     EXPECT_NE(usage.find(word), std::string::npos) << word;
   }
 }

@@ -26,6 +26,7 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"Files1", Q, "", "Files", "Files", "", false},
       {"OpenFile1", Q, "Files1", "Open File", "Open File", "", false},
       {"NewSession1", Q, "Files1", "New Session", "New Session", "Ctrl+N", false},
+      {"PrivateWindow1", Q, "Files1", "New Private Window", "", "Ctrl+Shift+N", false},
       {"SaveAs1", Q, "Files1", "Save As", "Save As", "", false},
       {"Print2", Q, "Files1", "Print", "Print", "Ctrl+P", false},
       {"PrintPreview2", Q, "Files1", "Print Preview...", "Print Preview", "", false},
@@ -117,6 +118,7 @@ TEST(MainCommands, TheMenusHoldTheirRowsInOrder) {
       {"LastTab", N, "", "", "", "Ctrl+9", false},
       {"ReopenClosedTab", N, "", "", "", "Ctrl+Shift+T", false},
       {"AddToFavorites", N, "", "", "", "Ctrl+D", false},
+      {"ClearBrowsingData", N, "", "", "", "Ctrl+Shift+Delete", false},
   };
   const auto rows = MainCommands();
   ASSERT_EQ(rows.size(), expected.size());

@@ -38,6 +38,8 @@ TEST(PageCaptions, TitlesAreCutAtForty) {
   EXPECT_EQ(TabCaptionForTitle(wide), wide);
   EXPECT_EQ(MainCaptionForStatus(""), "Orvindel");
   EXPECT_EQ(MainCaptionForStatus("http://x/"), "Orvindel - [ http://x/ ]");
+  EXPECT_EQ(MainCaptionForStatus("", true), "Orvindel (Private)");
+  EXPECT_EQ(MainCaptionForStatus("http://x/", true), "Orvindel (Private) - [ http://x/ ]");
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ TEST_F(TabsTest, AHalfMadeTabIsTakenAwaySilently) {
     std::unique_ptr<BrowserBackend> NewBackend() override { throw std::runtime_error("no engine"); }
     std::string Version() const override { return ""; }
     void ClearCache() override {}
+    bool ClearSiteData(SiteData, int64_t) override { return true; }
     void SetDownloadEvents(DownloadEvents*) override {}
   } no_engine;
   services_.engine = &no_engine;
