@@ -70,6 +70,23 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> arguments = command_line.addresses;
 
+  // A private window reads the user's settings and lists from a copy, and
+  // whatever it writes goes with the copy when it ends. So do the caches of
+  // every library under it (the graphics driver's compiled shaders among
+  // them): the cache folder is set before anything asks where it is, and
+  // the engine's processes inherit it.
+  std::optional<orv::PrivateDataFolder> private_folder;
+  if (command_line.private_window) {
+    try {
+      private_folder.emplace(orv::Folders::FromSystem().data_dir, g_get_user_runtime_dir(),
+                             orv::UserBrowsingFiles());
+    } catch (const orv::FileError& e) {
+      std::cerr << "orvindel: " << e.what() << '\n';
+      return 1;
+    }
+    g_setenv("XDG_CACHE_HOME", (private_folder->data_dir() + "cache").c_str(), TRUE);
+  }
+
   // The floating bar needs X11; a Wayland session runs the program through
   // XWayland unless the user chose a backend. Set before GTK reads it.
   if (orv::ShouldUseX11Backend(g_getenv("WAYLAND_DISPLAY"), g_getenv("GDK_BACKEND"))) {
@@ -102,6 +119,11 @@ int main(int argc, char** argv) {
   // The windows' class (WM_CLASS) is the one the desktop entries name as
   // StartupWMClass, so a dock groups the windows under the program's icon.
   gdk_set_program_class(orv::kWindowClass);
+  // A file opened in a private window is not listed among the desktop's
+  // recent files.
+  if (GtkSettings* settings = gtk_settings_get_default(); settings && private_folder) {
+    g_object_set(settings, "gtk-recent-files-enabled", FALSE, nullptr);
+  }
   orv::App* running_app = nullptr;
   auto open_action = Gio::SimpleAction::create(orv::kOpenAddressesAction, Glib::VariantType("as"));
   open_action->signal_activate().connect([&running_app](const Glib::VariantBase& parameter) {
@@ -121,17 +143,7 @@ int main(int argc, char** argv) {
   orv::XdgMailService mail;
   orv::Services services;
   services.folders = orv::Folders::FromSystem();
-  // A private window reads the user's settings and lists from a copy, and
-  // whatever it writes goes with the copy when it ends.
-  std::optional<orv::PrivateDataFolder> private_folder;
-  if (command_line.private_window) {
-    try {
-      private_folder.emplace(services.folders.data_dir, g_get_user_runtime_dir(),
-                             orv::UserBrowsingFiles());
-    } catch (const orv::FileError& e) {
-      std::cerr << "orvindel: " << e.what() << '\n';
-      return 1;
-    }
+  if (private_folder) {
     services.folders.data_dir = private_folder->data_dir();
     services.private_window = true;
   }

@@ -23,7 +23,7 @@ import os
 import sys
 import time
 
-from harness import (browser_arguments, focus_window, own_children,
+from harness import (_process_table, browser_arguments, focus_window, own_children,
                      run_browser_on_private_display, take_screenshot, wait_for_window, wait_until,
                      xdotool)
 
@@ -80,27 +80,41 @@ def differences(before, after):
     return added, removed, changed
 
 
-def helpers_gone(baseline):
-    """Waits until the children of ours that the browser left (WebKit's
-    helpers, reparented to us) have ended."""
-    return wait_until(lambda: not (set(own_children()) - baseline), HELPERS_DEADLINE_S)
+def helpers_left():
+    """WebKit's helpers that the browser left (reparented to us), once they
+    have ended or the deadline passed: {pid: name}."""
+    def left():
+        table = _process_table()
+        found = {pid: table[pid][1] for pid in own_children()
+                 if pid in table and table[pid][1].startswith("WebKit")}
+        for pid in list(found):
+            try:
+                # One that ended is our zombie until reaped.
+                if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                    del found[pid]
+            except ChildProcessError:
+                del found[pid]
+        return found
+    wait_until(lambda: not left(), HELPERS_DEADLINE_S)
+    return left()
 
 
-def cookie_of(server, path, since, proc):
-    """The Cookie header of the first request for `path` after request
-    number `since`: "" without one, None when no such request came."""
-    found = server.wait_for(
-        lambda rs: next((r for r in rs[since:] if r.path == path), None), LOAD_DEADLINE_S, proc)
-    return None if found is None else (found.headers.get("cookie") or "")
+def cookies_of(server, path, since, proc, wanted):
+    """The Cookie headers of the requests for `path` after request number
+    `since`, once one holds `wanted` or the deadline passed. The program's
+    own probe of a typed address asks too, without cookies."""
+    def found(requests):
+        cookies = [r.headers.get("cookie") or "" for r in requests[since:] if r.path == path]
+        return cookies if any(wanted in c for c in cookies) else None
+    server.wait_for(found, LOAD_DEADLINE_S, proc)
+    return [r.headers.get("cookie") or "" for r in server.requests()[since:] if r.path == path]
 
 
 class Run:
     def __init__(self):
         self.before = None
-        self.baseline = set()
 
     def run(self, args, server, browser, fail, home, artifacts):
-        self.baseline = set(own_children()) - {browser.proc.pid}
         # The ordinary window: a cookie, local storage, the session file.
         if not fail.check(server.wait_for(lambda rs: any(r.path == "/stored" for r in rs) or None,
                                           LOAD_DEADLINE_S, browser.proc),
@@ -110,7 +124,8 @@ class Run:
         status = browser.terminate(EXIT_DEADLINE_S)
         if not fail.check(status == 0, f"the ordinary window ended with {status}"):
             return
-        fail.check(helpers_gone(self.baseline), "WebKit's helpers outlived the ordinary window")
+        left = helpers_left()
+        fail.check(not left, f"WebKit's helpers outlived the ordinary window: {left}")
         self.before = snapshot(home)
         for expected in ("data/Orvindel/Orvindel.cfg", "data/Orvindel/cookies.sqlite"):
             fail.check(expected in self.before, f"the ordinary window left no {expected}: "
@@ -120,23 +135,23 @@ class Run:
         browser.start_again(["--private", server.url("/private.html")])
         window = wait_for_window("Private", browser.proc, WINDOW_DEADLINE_S)
         fail.check(window, f"no window whose caption says Private within {WINDOW_DEADLINE_S} s")
-        first = cookie_of(server, "/private.html", since, browser.proc)
-        if fail.check(first is not None, "the private window did not ask for its page"):
-            fail.check("ordinary=1" not in first,
-                       f"the private window sent the ordinary window's cookie: {first!r}")
         if not fail.check(server.wait_for(
                 lambda rs: any(r.path == "/stored" for r in rs[since:]) or None,
                 LOAD_DEADLINE_S, browser.proc), "the private page's script did not run"):
             return
+        first = [r.headers.get("cookie") or "" for r in server.requests()[since:]
+                 if r.path == "/private.html"]
+        fail.check(not any("ordinary=1" in c for c in first),
+                   f"the private window sent the ordinary window's cookie: {first!r}")
         take_screenshot(args.screenshot_tool, os.path.join(artifacts, "private.png"), fail)
         # The private session keeps its own cookie while it runs.
         since = len(server.requests())
         self.navigate(browser, server.url("/private-next.html"))
-        nxt = cookie_of(server, "/private-next.html", since, browser.proc)
-        if fail.check(nxt is not None, "the private window did not load its second page"):
-            fail.check("private=1" in nxt and "ordinary=1" not in nxt,
-                       f"the private window's second page was sent the cookie {nxt!r}, "
-                       f"expected private=1 alone")
+        nxt = cookies_of(server, "/private-next.html", since, browser.proc, "private=1")
+        fail.check(any("private=1" in c for c in nxt) and
+                   not any("ordinary=1" in c for c in nxt),
+                   f"the private window's second page was sent the cookies {nxt!r}, "
+                   f"expected private=1 alone")
 
     @staticmethod
     def navigate(browser, address):
@@ -152,7 +167,8 @@ class Run:
     def after_exit(self, fail, home):
         if self.before is None:
             return
-        fail.check(helpers_gone(self.baseline), "WebKit's helpers outlived the private window")
+        left = helpers_left()
+        fail.check(not left, f"WebKit's helpers outlived the private window: {left}")
         added, removed, changed = differences(self.before, snapshot(home))
         fail.check(not (added or removed or changed),
                    f"the private window changed the home: added {added}, removed {removed}, "
