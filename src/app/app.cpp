@@ -60,7 +60,7 @@ class ModelBrowser final : public TWebBrowser {
 
 std::vector<std::string> UserBrowsingFiles() {
   // Each with the journal and lock files beside it.
-  return {kSessionFile, "history.sqlite", "cookies.sqlite"};
+  return {kSessionFile, kHistoryFile, "cookies.sqlite"};
 }
 
 std::unique_ptr<TWebBrowser> App::NewBrowser(BrowserPurpose purpose) {
@@ -169,6 +169,9 @@ HistoryStore& App::History() {
                                           MsgButtons::kOk, MsgIcon::kWarning, MsgResult::kOk);
           });
         });
+    // A private window records nothing, and its scratch folder never holds
+    // a database.
+    if (services_.private_window) history_->SetRecording(false);
   }
   return *history_;
 }

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "engine/engine_service.h"
+#include "history/history_store.h"
 #include "shell/main_window.h"
 #include "shell/tab_session.h"
 #include "ui/services.h"
@@ -82,7 +83,7 @@ void ClearBrowsingDataDialog::ClearClick() {
 }
 
 void ClearBrowsingDataDialog::Clear(const ClearChoice& choice) {
-  // HISTORY-PENDING
+  if (choice.history) app().History().RemoveVisitsSince(ClearFromUs(choice.range, HistoryNow()));
   if (choice.session) {
     // What the window would write back at its close is what was cleared.
     app().MainForm().SetKeepsSession(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "history/history_store.h"
 #include "prefs/clear_data_dialog.h"
 #include "prefs/options_window.h"
 #include "shell/main_window.h"
@@ -74,6 +75,41 @@ TEST_F(ClearDataTest, EachKindAndRangeReachesTheEngineWithItsSpan) {
     EXPECT_FALSE(Dialog().get_visible());
     EXPECT_EQ(EngineClears(), std::vector<std::string>{c.logged + std::to_string(spans[c.range])});
   }
+}
+
+TEST_F(ClearDataTest, HistoryGoesBackAsFarAsTheRangeAndNoFurther) {
+  Start();
+  constexpr HistoryTime kMinute = int64_t{60} * 1000 * 1000;
+  struct Case {
+    ClearRange range;
+    std::vector<std::string> left;  // newest first
+  } cases[] = {
+      {ClearRange::kLastHour, {"http://day.test/", "http://week.test/", "http://old.test/"}},
+      {ClearRange::kLastDay, {"http://week.test/", "http://old.test/"}},
+      {ClearRange::kLastWeek, {"http://old.test/"}},
+      {ClearRange::kEverything, {}},
+  };
+  HistoryStore& history = app_->History();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.range));
+    history.RemoveVisitsSince(0);
+    const HistoryTime now = HistoryNow();
+    // A visit after now: the clock was set back since. It is the newest.
+    history.RecordVisit("http://future.test/", "Future", now + 10 * kMinute);
+    history.RecordVisit("http://hour.test/", "Hour", now - 10 * kMinute);
+    history.RecordVisit("http://day.test/", "Day", now - 2 * 60 * kMinute);
+    history.RecordVisit("http://week.test/", "Week", now - 2 * 24 * 60 * kMinute);
+    history.RecordVisit("http://old.test/", "Old", now - 8 * 24 * 60 * kMinute);
+    ASSERT_TRUE(history.Flush());
+    ClearChoice choice;
+    choice.history = true;
+    choice.range = c.range;
+    Dialog().Clear(choice);
+    std::vector<std::string> left;
+    for (const HistoryVisit& visit : history.Visits("", 10)) left.push_back(visit.address);
+    EXPECT_EQ(left, c.left);
+  }
+  EXPECT_TRUE(EngineClears().empty()) << "the history is not the engine's";
 }
 
 TEST_F(ClearDataTest, TheSessionFileGoesAndTheCloseDoesNotWriteItBack) {

@@ -9,6 +9,7 @@
 
 #include "favorites/favorites_window.h"
 #include "favorites/list_file.h"
+#include "history/history_store.h"
 #include "platform/private_data_folder.h"
 #include "shell/main_window.h"
 #include "shell/tab_session.h"
@@ -75,6 +76,7 @@ TEST_F(PrivateWindowTest, LeavesTheDataFolderAsItFoundIt) {
     ASSERT_NE(Main().OpenTab("http://second.test/", ""), nullptr);
     ASSERT_TRUE(Settle());
     Main().ZoomInClick();
+    EXPECT_FALSE(app_->History().Recording());
     Main().Settings.HomePage = "http://changed.test/";
     app_->ffavorit().SpeedButton9Click();
     PumpIdle();
@@ -93,6 +95,7 @@ TEST_F(PrivateWindowTest, LeavesTheDataFolderAsItFoundIt) {
 
     // Longer than any write waits for its moment.
     Pump([] { return false; }, 1500);
+    EXPECT_FALSE(fs::exists(scratch.data_dir() + "Orvindel/" + kHistoryFile));
     ASSERT_TRUE(Main().RequestClose());
     app_.reset();
     PumpIdle();
