@@ -67,6 +67,7 @@ set(ORV_ENGINE_SOURCES
   src/engine/document_commands.cpp
   src/engine/edit_commands.cpp
   src/engine/find_dialog.cpp
+  src/engine/page_dialogs.cpp
   src/engine/print_preview.cpp
   src/engine/source_window.cpp
   src/engine/web_browser.cpp

@@ -13,6 +13,23 @@ namespace orv {
 
 enum class PageMouseCommand { kZoomIn, kZoomOut, kBack, kForward };
 
+// A dialog a page's script opens: alert, confirm, prompt, or the question
+// before the page is left (an onbeforeunload handler). The page's script
+// waits for the answer.
+enum class ScriptDialogKind { kAlert, kConfirm, kPrompt, kBeforeUnload };
+struct ScriptDialogRequest {
+  ScriptDialogKind kind = ScriptDialogKind::kAlert;
+  // The page's text: untrusted, shown as plain text.
+  std::string message;
+  // What a prompt's field holds at first.
+  std::string default_text;
+};
+// Answers the dialog, once, now or later: `accepted` is OK (confirm true,
+// the prompt's `text`, leave the page), false is Cancel (confirm false,
+// prompt null, stay). An answer destroyed without being called answers
+// Cancel.
+using ScriptDialogAnswer = std::function<void(bool accepted, const std::string& text)>;
+
 // Events a backend reports, in the engine's order.
 class BackendEvents {
  public:
@@ -41,6 +58,9 @@ class BackendEvents {
   // The process that ran the page ended (it crashed or was killed): the view
   // shows nothing and loads nothing until it is asked to load again.
   virtual void PageProcessEnded() = 0;
+  // The page's script opens a dialog; the page waits until `answer` is
+  // called.
+  virtual void ScriptDialog(const ScriptDialogRequest& request, ScriptDialogAnswer answer) = 0;
 };
 
 // Operations on the page's document. They answer asynchronously: the page
@@ -193,6 +213,10 @@ class BrowserBackend {
   // itself) is refused, while navigations asked of it still reach
   // before-navigate. There is no way back; such a browser is replaced.
   virtual void HoldContent() = 0;
+  // Ends the process that runs the page, as a crash would: for a page whose
+  // script never lets it go. PageProcessEnded follows; the next load starts
+  // a new process.
+  virtual void EndPageProcess() = 0;
   virtual void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) = 0;
   // Cut, Copy, Paste, SelectAll and the other editing commands by name.
   virtual void ExecuteEditingCommand(const std::string& command) = 0;

@@ -34,6 +34,23 @@ TWebBrowser::TWebBrowser(std::unique_ptr<BrowserBackend> backend) : backend_(std
   g_object_ref_sink(container_);
   container_ref_.reset(container_);
   PackView(container_, backend_->Widget());
+  dialogs_ = std::make_unique<PageDialogs>(container_, [this] { return backend_->Widget(); });
+  dialogs_->OnPageHeld = [this] {
+    // Not from inside the engine's dialog signal; and not only once every
+    // wait has ended: a wait may be for the page this frees.
+    struct Held {
+      TWebBrowser* browser;
+      AliveGuard::Token alive;
+    };
+    g_idle_add(
+        +[](gpointer data) -> gboolean {
+          const std::unique_ptr<Held> held(static_cast<Held*>(data));
+          if (held->alive) held->browser->EndHeldPage();
+          return G_SOURCE_REMOVE;
+        },
+        new Held{this, Watch()});
+  };
+
   backend_->SetEvents(this);
 }
 
@@ -42,6 +59,8 @@ TWebBrowser::~TWebBrowser() {
   find_dialog_.reset();
   source_window_.reset();
   preview_.reset();
+  // The page's open question is answered before its view goes.
+  dialogs_.reset();
   backend_->SetEvents(nullptr);
   if (GtkWidget* parent = gtk_widget_get_parent(container_)) {
     gtk_container_remove(GTK_CONTAINER(parent), container_);
@@ -54,17 +73,30 @@ void TWebBrowser::Navigate(const std::string& address) {
   const std::string uri = NormalizeNavigateAddress(address, FileExists);
   if (uri.empty()) return;
   pending_since_ = g_get_monotonic_time();
-  backend_->LoadUri(uri);
+  Leave([this, uri] { backend_->LoadUri(uri); });
 }
 
 void TWebBrowser::GoBack() {
   if (!backend_->CanGoBack()) throw EngineError("Unspecified error");
-  backend_->GoBack();
+  Leave([this] { backend_->GoBack(); });
 }
 
 void TWebBrowser::GoForward() {
   if (!backend_->CanGoForward()) throw EngineError("Unspecified error");
-  backend_->GoForward();
+  Leave([this] { backend_->GoForward(); });
+}
+
+void TWebBrowser::EndHeldPage() {
+  if (!leaving_by_) return;
+  relaunch_ = std::move(leaving_by_);
+  leaving_by_ = nullptr;
+  backend_->EndPageProcess();
+}
+
+void TWebBrowser::Leave(std::function<void()> go) {
+  leaving_by_ = go;
+  dialogs_->Leave();
+  go();
 }
 
 void TWebBrowser::Stop() {
@@ -83,7 +115,7 @@ void TWebBrowser::Refresh() {
     Navigate(address);
     return;
   }
-  backend_->Reload();
+  Leave([this] { backend_->Reload(); });
 }
 
 std::string TWebBrowser::LocationURL() const {
@@ -362,6 +394,16 @@ void TWebBrowser::ProgressChanged(int progress, int maximum) {
 }
 void TWebBrowser::PageProcessEnded() {
   HandlerScope scope;
+  // The page that asked is gone.
+  dialogs_->Leave();
+  dialogs_->NewPage();
+  if (relaunch_) {
+    // Ended on purpose: the way out runs again, in a new process.
+    const std::function<void()> go = std::move(relaunch_);
+    relaunch_ = nullptr;
+    RunReported([&] { go(); });
+    return;
+  }
   pending_since_ = 0;
   const std::string address = notice_ ? ended_address_ : backend_->Uri();
   ShowEndedNotice(address);
@@ -423,6 +465,10 @@ void TWebBrowser::DownloadBegin() {
 }
 void TWebBrowser::NavigateComplete() {
   HandlerScope scope;
+  // Dialogs of the page before are over; the new one's count from nothing.
+  dialogs_->Leave();
+  dialogs_->NewPage();
+  leaving_by_ = nullptr;
   if (OnNavigateComplete) RunReported([&] { OnNavigateComplete(*this); });
   SignalNavigateComplete.Emit(*this);
 }
@@ -434,6 +480,8 @@ void TWebBrowser::DocumentComplete() {
 void TWebBrowser::DownloadComplete() {
   HandlerScope scope;
   pending_since_ = 0;
+  dialogs_->LoadEnded();
+  leaving_by_ = nullptr;
   if (OnDownloadComplete) RunReported([&] { OnDownloadComplete(*this); });
   SignalDownloadComplete.Emit(*this);
 }
@@ -455,6 +503,11 @@ BrowserBackend* TWebBrowser::NewWindow(const std::string& uri, bool user_gesture
   if (cancel || !window || window == this) return nullptr;
   window->BecomeRelatedTo(*backend_);
   return &window->Backend();
+}
+
+void TWebBrowser::ScriptDialog(const ScriptDialogRequest& request, ScriptDialogAnswer answer) {
+  HandlerScope scope;
+  RunReported([&] { dialogs_->Ask(request, std::move(answer)); });
 }
 
 void TWebBrowser::OpenLinkInTab(const std::string& uri, bool foreground) {

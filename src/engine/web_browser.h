@@ -15,6 +15,7 @@
 #include "common/page_links.h"
 #include "engine/browser_backend.h"
 #include "engine/edit_commands.h"
+#include "engine/page_dialogs.h"
 #include "platform/error_report.h"
 #include "platform/glib_ptr.h"
 
@@ -75,7 +76,9 @@ class TWebBrowser : private BackendEvents {
   void Stop();
   void Refresh();
   // Loads the page again, fetching everything anew.
-  void RefreshBypassingCache() { backend_->ReloadBypassingCache(); }
+  void RefreshBypassingCache() {
+    Leave([this] { backend_->ReloadBypassingCache(); });
+  }
   // The page's zoom, 1.0 for its own size.
   double Zoom() const { return backend_->Zoom(); }
   void SetZoom(double factor) { backend_->SetZoom(factor); }
@@ -90,6 +93,8 @@ class TWebBrowser : private BackendEvents {
   std::string LocationURL() const;
   // The page's process ended and its notice shows in the page area.
   bool PageEnded() const { return notice_ != nullptr; }
+  // The page's script dialogs, shown in the page's area.
+  PageDialogs& Dialogs() { return *dialogs_; }
   // Tells work that waits whether this browser still exists afterwards.
   AliveGuard::Token Watch() const { return alive_.Watch(); }
   int ReadyState() const;
@@ -231,9 +236,16 @@ class TWebBrowser : private BackendEvents {
   void OpenLinkInTab(const std::string& uri, bool foreground) override;
   void MouseCommand(PageMouseCommand command) override;
   void PageProcessEnded() override;
+  void ScriptDialog(const ScriptDialogRequest& request, ScriptDialogAnswer answer) override;
   // Puts the notice of an ended page in the view's place, or takes it away.
   void ShowEndedNotice(const std::string& address);
   void DropEndedNotice();
+  // Leaves the page with `go` (a load, a step in the history, a reload):
+  // its dialogs end, and a page whose script holds its process is ended so
+  // that `go` can run again in a new one.
+  void Leave(std::function<void()> go);
+  // Ends the process of a page being left whose script holds it.
+  void EndHeldPage();
   // Takes a new engine view related to `opener` in place of the current one.
   void BecomeRelatedTo(BrowserBackend& opener);
 
@@ -267,6 +279,11 @@ class TWebBrowser : private BackendEvents {
   GtkWidget* notice_ = nullptr;
   std::string ended_address_;
   bool new_window_by_user_ = false;
+  std::unique_ptr<PageDialogs> dialogs_;
+  // The way the user left the page, until the next page arrives; and that
+  // way while the page's process is being ended for it.
+  std::function<void()> leaving_by_;
+  std::function<void()> relaunch_;
 };
 
 }  // namespace orv

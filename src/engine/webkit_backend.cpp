@@ -676,6 +676,7 @@ class WebKitBackend final : public BrowserBackend {
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
     // Before the view's own handlers, which would scroll the page.
     g_signal_connect(view, "scroll-event", G_CALLBACK(OnScroll), this);
@@ -710,12 +711,67 @@ class WebKitBackend final : public BrowserBackend {
     view_.reset();
   }
 
+  void EndPageProcess() override { webkit_web_view_terminate_web_process(web_view()); }
+
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                   gpointer data) {
     auto* self = static_cast<WebKitBackend*>(data);
     // A load that was on its way when the process went never finishes.
     self->page_arriving_ = false;
     if (self->events()) self->events()->PageProcessEnded();
+  }
+
+  // The dialog is kept and answered later, when the shell has its answer:
+  // nothing waits here, and the rest of the program goes on meanwhile.
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    ScriptDialogRequest request;
+    const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+    switch (type) {
+      case WEBKIT_SCRIPT_DIALOG_ALERT:
+        request.kind = ScriptDialogKind::kAlert;
+        break;
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        request.kind = ScriptDialogKind::kConfirm;
+        break;
+      case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        request.kind = ScriptDialogKind::kPrompt;
+        if (const char* text = webkit_script_dialog_prompt_get_default_text(dialog))
+          request.default_text = text;
+        break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        request.kind = ScriptDialogKind::kBeforeUnload;
+        break;
+    }
+    if (const char* message = webkit_script_dialog_get_message(dialog)) request.message = message;
+    // Without a listener the page gets Cancel at once.
+    if (!self->events()) return TRUE;
+    // The last reference closes the dialog, answered or not: an answer never
+    // given is Cancel. An answer given while the signal runs is only set:
+    // WebKit closes the dialog itself as the signal returns, and a close
+    // from inside the signal would pull the dialog from under it.
+    std::shared_ptr<WebKitScriptDialog> held(webkit_script_dialog_ref(dialog),
+                                             webkit_script_dialog_unref);
+    struct State {
+      bool answered = false;
+      bool in_signal = true;
+    };
+    auto state = std::make_shared<State>();
+    self->events()->ScriptDialog(
+        request, [held, state, type](bool accepted, const std::string& text) mutable {
+          if (state->answered || !held) return;
+          state->answered = true;
+          if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM ||
+              type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            webkit_script_dialog_confirm_set_confirmed(held.get(), accepted);
+          } else if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && accepted) {
+            webkit_script_dialog_prompt_set_text(held.get(), text.c_str());
+          }
+          if (!state->in_signal) webkit_script_dialog_close(held.get());
+          held.reset();
+        });
+    state->in_signal = false;
+    return TRUE;
   }
 
   static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {

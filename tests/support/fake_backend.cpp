@@ -389,6 +389,31 @@ void FakeBackend::Print(const PrintJob& job, PrintCallback done) {
   });
 }
 
+void FakeBackend::OpenScriptDialog(ScriptDialogKind kind, const std::string& message,
+                                   const std::string& default_text) {
+  if (!events()) return;
+  // The web outlives the page, whose answer may come as it closes.
+  events()->ScriptDialog({kind, message, default_text},
+                         [web = &web_, kind](bool accepted, const std::string& text) {
+                           std::string answer;
+                           switch (kind) {
+                             case ScriptDialogKind::kAlert:
+                               answer = "alert";
+                               break;
+                             case ScriptDialogKind::kConfirm:
+                               answer = accepted ? "confirm true" : "confirm false";
+                               break;
+                             case ScriptDialogKind::kPrompt:
+                               answer = accepted ? "prompt " + text : "prompt null";
+                               break;
+                             case ScriptDialogKind::kBeforeUnload:
+                               answer = accepted ? "leave" : "stay";
+                               break;
+                           }
+                           web->log.push_back("answer " + answer);
+                         });
+}
+
 void FakeBackend::EndPageProcess() {
   web_.log.push_back("process ended " + uri_);
   loading_ = false;

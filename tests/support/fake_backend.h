@@ -136,8 +136,13 @@ class FakeBackend final : public BrowserBackend {
     web_.log.push_back("held");
   }
   bool held() const { return held_; }
+  // The page's script opens a dialog. Its answer, when it comes, goes to
+  // the log: "answer alert", "answer confirm true", "answer prompt <text>"
+  // or "answer prompt null", "answer leave" or "answer stay".
+  void OpenScriptDialog(ScriptDialogKind kind, const std::string& message,
+                        const std::string& default_text = {});
   // The page's process ends, as a crash or a kill ends it: nothing loads.
-  void EndPageProcess();
+  void EndPageProcess() override;
   void RunDocumentOp(DocumentOp op, const std::string& argument, DocumentCallback done) override;
   void ExecuteEditingCommand(const std::string& command) override;
   void RunEditCommand(const std::string& name, const std::string& value,

@@ -27,6 +27,13 @@ class ShellEngineTest : public WindowTest {
           agents_.try_emplace(path, LocalServer::Header(msg, "User-Agent"));
           ++requests_[path];
           soup_server_message_set_status(msg, 200, nullptr);
+          // A page whose script never stops asking.
+          static const char kLoop[] = "<p>loop</p><script>for (let n = 0;; ++n) alert(n);</script>";
+          if (path.rfind("/loop", 0) == 0) {
+            soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_STATIC, kLoop,
+                                             sizeof kLoop - 1);
+            return;
+          }
           soup_server_message_set_response(msg, "text/html", SOUP_MEMORY_STATIC, "<p>page</p>", 11);
         }) {}
   void SetUp() override {
@@ -107,6 +114,54 @@ TEST_F(ShellEngineTest, AKilledPageProcessSaysSoAndRefreshLoadsThePageAgain) {
   EXPECT_FALSE(wb->PageEnded());
   EXPECT_EQ(EvaluateInPage(*wb, "document.body.textContent"), "page");
   EXPECT_EQ(main.e3.get_text(), address);
+  EXPECT_TRUE(main.RequestClose());
+}
+
+TEST_F(ShellEngineTest, AnAlertLoopHoldsOnlyItsOwnPage) {
+  // In the first tab, which cannot be closed.
+  StartApp({server_.Url("/loop")});
+  TMainForm& main = app_->MainForm();
+  TWebBrowser* wb = main.GetCurrentWB();
+  ASSERT_NE(wb, nullptr);
+  PageDialogs& dialogs = wb->Dialogs();
+  auto stop_offered = [&] {
+    GtkWidget* panel = dialogs.Panel();
+    if (!panel) return false;
+    for (Gtk::Widget* w : Glib::wrap(GTK_CONTAINER(panel))->get_children())
+      if (w->get_name() == "page-dialog-stop") return true;
+    return false;
+  };
+  // Three in a row, then the fourth offers to stop them.
+  for (int i = 0; i < PageDialogs::kOfferAfter; ++i) {
+    ASSERT_TRUE(Pump([&] { return dialogs.IsOpen(); }, 30000)) << i;
+    EXPECT_FALSE(stop_offered()) << i;
+    dialogs.Answer(true);
+  }
+  ASSERT_TRUE(Pump([&] { return dialogs.IsOpen(); }, 30000));
+  EXPECT_TRUE(stop_offered());
+  // The rest of the window works meanwhile, and a typed address is shown.
+  const std::string after = server_.Url("/after");
+  main.e3.set_text(after);
+  main.sbrefreshClick();
+  ASSERT_TRUE(Pump(
+      [&] {
+        return requests_["/after"] == 1 && !wb->Backend().IsLoading() && wb->LocationURL() == after;
+      },
+      30000))
+      << wb->LocationURL();
+  EXPECT_EQ(EvaluateInPage(*wb, "document.body.textContent"), "page");
+  EXPECT_FALSE(dialogs.IsOpen());
+  EXPECT_EQ(main.e3.get_text(), after);
+
+  // Another tab with the loop closes.
+  ASSERT_NE(main.OpenTab(server_.Url("/loop-tab"), "Blank Page"), nullptr);
+  TWebBrowser* tab = main.GetCurrentWB();
+  ASSERT_NE(tab, wb);
+  ASSERT_TRUE(Pump([&] { return tab->Dialogs().IsOpen(); }, 30000));
+  main.CloseTabs1Click();
+  PumpIdle();
+  EXPECT_EQ(main.nbook.PageCount(), 1);
+  EXPECT_EQ(EvaluateInPage(*wb, "document.body.textContent"), "page");
   EXPECT_TRUE(main.RequestClose());
 }
 

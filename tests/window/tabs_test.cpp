@@ -1,6 +1,8 @@
 // Tabs, navigation and the address bar over the fake engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "local_server.h"
 #include "platform/main_loop.h"
@@ -572,6 +574,131 @@ TEST_F(TabsTest, AnEndedPageSaysSoKeepsItsAddressAndRefreshLoadsItAgain) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Loads("http://second.test/"), loads + 2);
   EXPECT_FALSE(second->PageEnded());
+}
+
+// The named part of a page's open dialog, or null.
+Gtk::Widget* DialogPart(TWebBrowser& wb, const std::string& name) {
+  GtkWidget* panel = wb.Dialogs().Panel();
+  if (!panel) return nullptr;
+  std::vector<Gtk::Widget*> todo{Glib::wrap(panel)};
+  while (!todo.empty()) {
+    Gtk::Widget* w = todo.back();
+    todo.pop_back();
+    if (w->get_name() == name) return w;
+    if (auto* c = dynamic_cast<Gtk::Container*>(w))
+      for (Gtk::Widget* child : c->get_children()) todo.push_back(child);
+  }
+  return nullptr;
+}
+
+// The page's answers so far, the last one last.
+std::vector<std::string> Answers(const FakeWeb& web) {
+  std::vector<std::string> answers;
+  for (const auto& line : web.log)
+    if (line.rfind("answer ", 0) == 0) answers.push_back(line.substr(7));
+  return answers;
+}
+
+TEST_F(TabsTest, APageDialogHoldsOnlyItsPageAndEndsWithIt) {
+  Start();
+  OpenTabs({"http://second.test/"});
+  TWebBrowser* first = Main().BrowserOf(*Strip().Pages(0));
+  TWebBrowser* second = Main().GetCurrentWB();
+  auto& engine = static_cast<FakeBackend&>(second->Backend());
+  GtkWidget* view = engine.Widget();
+
+  // The question stands above the page; the page takes no input, the
+  // window and the other tabs do.
+  engine.OpenScriptDialog(ScriptDialogKind::kPrompt, "Your <b>name</b>?", "anna");
+  ASSERT_TRUE(second->Dialogs().IsOpen());
+  EXPECT_TRUE(Pump([&] { return Glib::wrap(second->Dialogs().Panel())->get_mapped(); }));
+  EXPECT_EQ(static_cast<Gtk::Label*>(DialogPart(*second, "page-dialog-message"))->get_text(),
+            "Your <b>name</b>?");
+  EXPECT_FALSE(gtk_widget_is_sensitive(view));
+  EXPECT_TRUE(Main().e3.is_sensitive());
+  EXPECT_TRUE(gtk_widget_is_sensitive(first->Backend().Widget()));
+  EXPECT_EQ(DialogPart(*second, "page-dialog-stop"), nullptr);
+  Strip().SetActivePageIndex(0);
+  ASSERT_TRUE(Settle());
+  EXPECT_TRUE(ToolbarServes(Strip().Pages(0)));
+  Strip().SetActivePageIndex(1);
+  ASSERT_TRUE(Settle());
+  static_cast<Gtk::Entry*>(DialogPart(*second, "page-dialog-entry"))->set_text("bert");
+  static_cast<Gtk::Button*>(DialogPart(*second, "page-dialog-ok"))->clicked();
+  EXPECT_EQ(Answers(web_).back(), "prompt bert");
+  EXPECT_FALSE(second->Dialogs().IsOpen());
+  EXPECT_TRUE(gtk_widget_is_sensitive(view));
+
+  // Two more in a row, then the fourth offers to stop them; once chosen,
+  // the page's dialogs answer at once, with nothing keeping the user.
+  for (int i = 0; i < 2; ++i) {
+    engine.OpenScriptDialog(ScriptDialogKind::kAlert, "again");
+    EXPECT_EQ(DialogPart(*second, "page-dialog-stop"), nullptr);
+    second->Dialogs().Answer(true);
+  }
+  engine.OpenScriptDialog(ScriptDialogKind::kConfirm, "fourth");
+  auto* stop = static_cast<Gtk::CheckButton*>(DialogPart(*second, "page-dialog-stop"));
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(stop->get_label(), PageDialogs::kStopOffer);
+  stop->set_active(true);
+  static_cast<Gtk::Button*>(DialogPart(*second, "page-dialog-ok"))->clicked();
+  EXPECT_EQ(Answers(web_).back(), "confirm true");
+  const std::vector<std::pair<ScriptDialogKind, std::string>> at_once = {
+      {ScriptDialogKind::kAlert, "alert"},
+      {ScriptDialogKind::kConfirm, "confirm false"},
+      {ScriptDialogKind::kPrompt, "prompt null"},
+      {ScriptDialogKind::kBeforeUnload, "leave"},
+  };
+  for (const auto& [kind, answer] : at_once) {
+    engine.OpenScriptDialog(kind, "stopped", "text");
+    EXPECT_FALSE(second->Dialogs().IsOpen());
+    EXPECT_EQ(Answers(web_).back(), answer);
+  }
+
+  // Until the page navigates: the next page's dialogs show again, counted
+  // from nothing.
+  Main().e3.set_text("http://third.test/");
+  Main().sbrefreshClick();
+  ASSERT_TRUE(Settle());
+  engine.OpenScriptDialog(ScriptDialogKind::kConfirm, "new page");
+  ASSERT_TRUE(second->Dialogs().IsOpen());
+  EXPECT_EQ(DialogPart(*second, "page-dialog-stop"), nullptr);
+
+  // Navigating dismisses an open dialog, and the page being left asks
+  // nothing more; the typed address is shown.
+  const size_t answers = Answers(web_).size();
+  Main().e3.set_text("http://fourth.test/");
+  Main().sbrefreshClick();
+  EXPECT_EQ(Answers(web_).back(), "confirm false");
+  EXPECT_FALSE(second->Dialogs().IsOpen());
+  EXPECT_TRUE(gtk_widget_is_sensitive(view));
+  engine.OpenScriptDialog(ScriptDialogKind::kAlert, "loop");
+  EXPECT_FALSE(second->Dialogs().IsOpen());
+  EXPECT_EQ(Answers(web_).size(), answers + 2);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(second->LocationURL(), "http://fourth.test/");
+  EXPECT_EQ(Main().e3.get_text(), "http://fourth.test/");
+
+  // A page that keeps asking as it is left holds its process with a script
+  // that never ends (here the next page never arrives): the process goes,
+  // and the address loads again in a new one.
+  web_.pages["http://held.test/"].stalls = true;
+  Main().e3.set_text("http://held.test/");
+  Main().sbrefreshClick();
+  for (int i = 0; i < PageDialogs::kHeldAfter; ++i)
+    engine.OpenScriptDialog(ScriptDialogKind::kAlert, "loop");
+  EXPECT_TRUE(Pump([&] { return Loads("http://held.test/") == 2; }));
+  EXPECT_EQ(std::count(web_.log.begin(), web_.log.end(), "process ended http://held.test/"), 1);
+  EXPECT_FALSE(second->PageEnded());
+  EXPECT_EQ(second->LocationURL(), "http://held.test/");
+
+  // Closing the tab answers its open dialog.
+  engine.OpenScriptDialog(ScriptDialogKind::kBeforeUnload, "");
+  ASSERT_TRUE(second->Dialogs().IsOpen());
+  Main().CloseTabs1Click();
+  PumpIdle();
+  EXPECT_EQ(Strip().PageCount(), 1);
+  EXPECT_EQ(Answers(web_).back(), "stay");
 }
 
 }  // namespace
