@@ -128,8 +128,13 @@ ListEntries Tfmanage::Entries() const { return feeds_.Items(); }
 void Tfmanage::SetEntries(const ListEntries& entries) { feeds_.Assign(entries); }
 
 void Tfmanage::ShowFeeds() {
-  store->clear();
-  for (const ListEntry& e : feeds_.Items()) columns.Fill(*store->append(), e, FeedUrl(e));
+  // A model of its own, filled before the table sees it and set once: a
+  // table told of every row as it comes (and its accessible with it) takes
+  // seconds over the largest list.
+  auto fresh = Gtk::ListStore::create(columns);
+  for (const ListEntry& e : feeds_.Items()) columns.Fill(*fresh->append(), e, FeedUrl(e));
+  store = fresh;
+  tabela.set_model(store);
 }
 
 int Tfmanage::SelectedIndex() const { return SelectedRow(tabela); }
