@@ -36,6 +36,10 @@ std::optional<std::string> Base64Decode(std::string_view text);
 std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 
+// One line of text: runs of blanks, tabs and line breaks as one space, none
+// at the ends.
+std::string CollapseBlanks(std::string_view text);
+
 // Text written into HTML or XML as text: &, <, > and " become their
 // entities, so it can stand in an element or a quoted attribute.
 std::string EscapeMarkup(std::string_view text);

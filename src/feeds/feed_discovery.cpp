@@ -33,22 +33,6 @@ bool IsWebAddress(const std::string& url) {
   return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
-// Runs of blanks, tabs and line breaks as one space, none at the ends.
-std::string Collapsed(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  for (const char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<PageFeed> DeclaredFeeds(const std::vector<PageLink>& links,
@@ -59,8 +43,8 @@ std::vector<PageFeed> DeclaredFeeds(const std::vector<PageLink>& links,
     const std::string url = TrimBlanks(link.href);
     if (!HasWord(link.rel, "alternate") || !IsFeedType(link.type) || !IsWebAddress(url)) continue;
     if (!seen.insert(url).second) continue;
-    std::string name = Collapsed(link.title);
-    if (name.empty()) name = Collapsed(page_title);
+    std::string name = CollapseBlanks(link.title);
+    if (name.empty()) name = CollapseBlanks(page_title);
     feeds.push_back({name, url});
   }
   return feeds;

@@ -3,7 +3,6 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <cctype>
 #include <memory>
 #include <set>
 
@@ -38,30 +37,14 @@ std::string Attribute(const xmlNode* element, const char* name) {
   return "";
 }
 
-// One line of text: runs of blanks and line breaks as one space.
-std::string OneLine(const std::string& text) {
-  std::string out;
-  bool blank = false;
-  for (const char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      blank = !out.empty();
-      continue;
-    }
-    if (blank) out += ' ';
-    blank = false;
-    out += c;
-  }
-  return out;
-}
-
 void CollectOutlines(const xmlNode* parent, ListEntries& feeds) {
   for (const xmlNode* node = parent->children; node; node = node->next) {
     if (!NameIs(node, "outline")) continue;
     const std::string url = TrimBlanks(Attribute(node, "xmlurl"));
     if (!url.empty()) {
-      std::string name = OneLine(Attribute(node, "text"));
-      if (name.empty()) name = OneLine(Attribute(node, "title"));
-      if (name.empty()) name = OneLine(url);
+      std::string name = CollapseBlanks(Attribute(node, "text"));
+      if (name.empty()) name = CollapseBlanks(Attribute(node, "title"));
+      if (name.empty()) name = CollapseBlanks(url);
       feeds.push_back({name, 0, {url}});
     }
     // The XML library's nesting limit bounds this recursion.
@@ -74,20 +57,8 @@ void CollectOutlines(const xmlNode* parent, ListEntries& feeds) {
 std::string AttributeText(const std::string& raw) {
   const std::string text = IsValidUtf8(raw) ? raw : Cp1252ToUtf8(raw);
   std::string out;
-  for (const char c : text) {
+  for (const char c : EscapeMarkup(text)) {
     switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
       case '\t':
         out += "&#9;";
         break;
@@ -118,7 +89,7 @@ ListEntries ReadOpml(std::string_view bytes) {
              xmlFreeDoc);
   if (!doc) {
     const xmlError* error = xmlGetLastError();
-    std::string reason = error && error->message ? OneLine(error->message) : "";
+    std::string reason = error && error->message ? CollapseBlanks(error->message) : "";
     throw OpmlError("The file is not well-formed XML" + (reason.empty() ? "" : ": " + reason) +
                     ".");
   }
