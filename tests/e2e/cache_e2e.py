@@ -161,9 +161,10 @@ class Toolbar:
 
     def open_delete_item(self, proc, fail, screenshot):
         """Opens the quick menu and walks to Tools > "Delete Temporary Internet
-        Files" without choosing it. Tools is the tenth item from the end (Exit,
-        About, Options, Mail Link, Read Mail, Downloads, Scrolling RSS, Add RSS,
-        RSS Reader, Tools); its submenu opens with its first item selected."""
+        Files" without choosing it. Tools is the eleventh item from the end
+        (Exit, About, Options, Mail Link, Read Mail, History, Downloads,
+        Scrolling RSS, Add RSS, RSS Reader, Tools); its submenu opens with its
+        first item selected."""
         self.click(self.x + self.width - 23 - 15)
         if not fail.check(wait_windows(proc, lambda n: n > 1, MENU_DEADLINE_S),
                           "the quick menu did not open"):
@@ -172,7 +173,7 @@ class Toolbar:
         # tooltip can add a window of its own to the count.
         xdotool("mousemove", str(self.x + 20), str(self.y + self.height - 100))
         opened = len(visible_windows_of(proc))
-        for _ in range(10):
+        for _ in range(11):
             xdotool("key", "Up")
         xdotool("key", "Right")
         ok = fail.check(wait_windows(proc, lambda n: n > opened, MENU_DEADLINE_S),
