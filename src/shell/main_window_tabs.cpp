@@ -153,8 +153,9 @@ void TMainForm::NewTab20Click() {
   if (Settings.NewTabOpensHome) {
     if (TWebBrowser* wb = GetCurrentWB()) wb->Navigate(Settings.HomePage);
   }
-  // What the user types next goes to the new tab's address bar.
-  FocusAddressBar();
+  // What the user types next goes to the new tab's address bar; what was
+  // typed there while the tab was made stays, and is not selected.
+  if (!TypingAddress()) FocusAddressBar();
 }
 
 void TMainForm::nbookChange() {
@@ -170,10 +171,13 @@ void TMainForm::nbookChange() {
   });
   if (!browser) return;
   CurrentPageTitle = browser->TabTitle;
-  ProcessPendingEvents();
-  // Another tab's address replaces whatever was typed for this one.
+  // Text typed for the tab that was active is given up. Keys that arrive
+  // while pending events run are typed for this tab, already active: its
+  // address does not replace them.
   address_typed_ = false;
-  e3.set_text(browser->LocationURL());
+  const AliveGuard::Token alive = browser->Watch();
+  ProcessPendingEvents();
+  if (alive) ShowAddress(browser->LocationURL());
   ProcessPendingEvents();
 }
 

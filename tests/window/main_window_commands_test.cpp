@@ -263,6 +263,29 @@ TEST_F(MainCommandsTest, ANewTabPutsTheKeyboardIntoTheAddressBar) {
   EXPECT_TRUE(Main().e3.is_focus());
 }
 
+// A user types straight after Ctrl+T; on a busy machine the keys arrive
+// while the new tab is still being made, when the window lets pending
+// events run. None of them is lost, and nothing selects over them.
+TEST_F(MainCommandsTest, KeysTypedWhileANewTabOpensAllReachItsAddressBar) {
+  Start();
+  Main().Settings.NewTabOpensHome = false;
+  Main().FirstBrowser()->GrabFocus();
+  Glib::signal_idle().connect_once([&] {
+    Key(GDK_KEY_d, GDK_MOD1_MASK);
+    for (guint key : {GDK_KEY_h, GDK_KEY_t}) Key(key);
+  });
+  EXPECT_TRUE(Key(GDK_KEY_t, GDK_CONTROL_MASK));
+  ASSERT_EQ(Main().nbook.PageCount(), 2);
+  for (guint key : {GDK_KEY_t, GDK_KEY_p}) Key(key);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(AddressBar(), "http");
+  EXPECT_TRUE(Main().e3.is_focus());
+  // A tab switched to afterwards shows its own address, whatever was typed.
+  Main().nbook.SetActivePageIndex(0);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(AddressBar(), "http://opener.test/");
+}
+
 TEST_F(MainCommandsTest, APageLoadingWhileAnAddressIsTypedLeavesTheTextAndTheKeyboard) {
   web_.pages["http://home.test/"] = {"Home", "home"};
   Start();
