@@ -229,6 +229,9 @@ class TMainForm : public Gtk::Window {
   // a page reports then must not replace what is being typed.
   void ShowAddress(const std::string& uri);
   bool TypingAddress() const { return address_typed_ && e3.is_focus(); }
+  // The user put the keyboard into the address bar (a key, a click, a new
+  // tab) and it is still there: a page that loads does not take it away.
+  bool HoldingAddressBar() const { return address_held_ && e3.is_focus(); }
   // The 125 ms periodic check.
   void Timer1Timer();
 
@@ -511,6 +514,7 @@ class TMainForm : public Gtk::Window {
   // The address bar's text was typed by the user since it last took the
   // keyboard or sent the user somewhere.
   bool address_typed_ = false;
+  bool address_held_ = false;
   std::string program_dir_;
   std::string data_dir_;
   // The start-up step reached: what was read by then may be written back.

@@ -124,6 +124,13 @@ void TMainForm::BuildToolbar() {
   e3.signal_activate().connect([this] { e3KeyPress(); });
   // Any change of the text, typed or set, starts the progress afresh.
   e3.signal_changed().connect([this] { ResetProgress(); });
+  // A click puts the keyboard here as the address keys do.
+  e3.signal_button_press_event().connect(
+      [this](GdkEventButton*) {
+        address_held_ = true;
+        return false;
+      },
+      false);
   e3.signal_edited().connect([this] {
     address_typed_ = true;
     e3Edited();
@@ -133,6 +140,7 @@ void TMainForm::BuildToolbar() {
   focus_watch_.push_back(signal_set_focus().connect([this](Gtk::Widget* focus) {
     if (focus != &e3) {
       address_typed_ = false;
+      address_held_ = false;
       CloseSuggestions();
     }
   }));

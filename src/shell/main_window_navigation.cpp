@@ -73,10 +73,14 @@ void TMainForm::RecordVisit(TWebBrowser& browser) {
 void TMainForm::FocusAddressBar() {
   e3.grab_focus();
   e3.select_region(0, -1);
+  address_held_ = true;
 }
 
 void TMainForm::ShowAddress(const std::string& uri) {
-  if (!TypingAddress()) e3.set_text(uri);
+  if (TypingAddress()) return;
+  e3.set_text(uri);
+  // The user asked for the address bar to type over what it shows.
+  if (HoldingAddressBar()) e3.select_region(0, -1);
 }
 
 void TMainForm::e3KeyPress() {
@@ -88,6 +92,7 @@ void TMainForm::e3KeyPress() {
 
 void TMainForm::go3Click() {
   address_typed_ = false;
+  address_held_ = false;
   CloseSuggestions();
   TWebBrowser* wb = GetCurrentWB();
   if (!wb) return;
@@ -228,9 +233,11 @@ void TMainForm::ActiveDownloadComplete(TWebBrowser& sender) {
   // Pending window events are not run first: a new tab opened among them,
   // its address bar just given the keyboard, would lose it to this page.
   // A page that finishes loading while the user types an address leaves
-  // both the text and the keyboard where they are.
+  // both the text and the keyboard where they are; one that finishes after
+  // the user put the keyboard into the address bar leaves the keyboard.
   if (TypingAddress()) return;
-  e3.set_text(sender.LocationURL());
+  ShowAddress(sender.LocationURL());
+  if (HoldingAddressBar()) return;
   RunGuarded([&] { sender.GrabFocus(); });
 }
 

@@ -286,6 +286,39 @@ TEST_F(MainCommandsTest, KeysTypedWhileANewTabOpensAllReachItsAddressBar) {
   EXPECT_EQ(AddressBar(), "http://opener.test/");
 }
 
+// The user asked for the address bar and has not typed yet: the page that
+// finishes loading meanwhile shows its address there, selected to be typed
+// over, and leaves the keyboard where the user put it.
+TEST_F(MainCommandsTest, APageLoadingAfterTheAddressBarWasAskedForLeavesTheKeyboard) {
+  web_.pages["http://home.test/"] = {"Home", "home"};
+  Start();
+  Main().Settings.NewTabOpensHome = true;
+  Main().Settings.HomePage = "http://home.test/";
+  const std::function<void()> asks[] = {
+      [&] { Key(GDK_KEY_t, GDK_CONTROL_MASK); },
+      [&] {
+        Key(GDK_KEY_l, GDK_CONTROL_MASK);
+        Main().GetCurrentWB()->Navigate("http://home.test/");
+      },
+  };
+  for (const auto& ask : asks) {
+    Main().GetCurrentWB()->GrabFocus();
+    ask();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Main().GetCurrentWB()->LocationURL(), "http://home.test/");
+    EXPECT_TRUE(Main().e3.is_focus());
+    Key(GDK_KEY_a);
+    EXPECT_EQ(AddressBar(), "a");
+  }
+  // Once the keyboard has left, a load gives it to the page again.
+  Main().e3.activate();
+  ASSERT_TRUE(Settle());
+  Main().e3.grab_focus();
+  Main().GetCurrentWB()->Refresh();
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(Main().e3.is_focus());
+}
+
 TEST_F(MainCommandsTest, APageLoadingWhileAnAddressIsTypedLeavesTheTextAndTheKeyboard) {
   web_.pages["http://home.test/"] = {"Home", "home"};
   Start();
