@@ -10,10 +10,11 @@
 //   3. The ticker (TALScrollingText, 1280 x 16, the program's settings) with
 //      a long line scrolling for ten seconds: the process CPU time over that
 //      span, as a share of one core.
-//   4. The digest shown by WebKitGTK: from the end of the download to the
-//      page's first contentful paint (the engine's paint timing), and to
-//      the engine's document complete; the longest main-loop stall from the
-//      end of the download until two seconds after document complete.
+//   4. The digest written and shown as the reader does it: from the end of
+//      the download to the page's first contentful paint (the engine's paint
+//      timing), and to document complete (the whole digest read); whether
+//      the last item is there; the longest main-loop stall from the end of
+//      the download until two seconds after document complete.
 //
 // Needs an X display: xvfb-run -a build/feeds_bench [items]. Exit status 0 when the
 // measurements ran; the figures are for reading.
@@ -108,6 +109,30 @@ class StallMeter {
   double worst_ = 0;
   guint id_;
 };
+
+// The value of `script` in the page of `view`, as a number; -1 when there is
+// none.
+double PageNumber(WebKitWebView* view, const std::string& script) {
+  struct Answer {
+    double value = -1;
+    bool done = false;
+  } answer;
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<Answer*>(data);
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+        if (value) {
+          out->value = jsc_value_to_double(value);
+          g_object_unref(value);
+        }
+        out->done = true;
+      },
+      &answer);
+  orv::WaitUntil([&] { return answer.done; }, 10000);
+  return answer.value;
+}
 
 }  // namespace
 
@@ -239,42 +264,32 @@ int main(int argc, char** argv) {
     orv::AddDigestHeader(lines);
     orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
     orv::AddDigestFooter(lines);
-    const std::string bytes = orv::JoinDigestLines(lines);
-    std::ofstream(folder + "rsss2.html", std::ios::binary) << bytes;
-    browser.Navigate(folder + "rsss2.html");
+    std::string bytes = orv::JoinDigestLines(lines);
+    // As the reader writes and shows it.
+    orv::WriteFileInPieces(folder + "rsss2.html", bytes, orv::kDigestPieceBytes,
+                           [] { orv::ProcessPendingEvents(); });
+    browser.NavigateWritten(folder + "rsss2.html", std::move(bytes));
     orv::WaitUntil([&] { return complete; }, 120000);
     const double completed = NowMs();
     orv::WaitUntil([] { return false; }, 2000);
     const double stall = meter.Worst();
-    // The paint timing of the page, as wall-clock milliseconds.
-    double painted_epoch = -1;
-    bool answered = false;
-    webkit_web_view_evaluate_javascript(
-        view,
-        "(() => { const p = performance.getEntriesByName('first-contentful-paint')[0];"
-        " return p ? performance.timeOrigin + p.startTime : -1; })()",
-        -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          const std::unique_ptr<std::pair<double*, bool*>> out(
-              static_cast<std::pair<double*, bool*>*>(data));
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-          if (value) {
-            *out->first = jsc_value_to_double(value);
-            g_object_unref(value);
-          }
-          *out->second = true;
-        },
-        new std::pair<double*, bool*>(&painted_epoch, &answered));
-    orv::WaitUntil([&] { return answered; }, 10000);
+    // The paint timing of the page, as wall-clock milliseconds, and whether
+    // the page holds the last item.
+    const double painted_epoch =
+        PageNumber(view,
+                   "(() => { const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                   " return p ? performance.timeOrigin + p.startTime : -1; })()");
+    const bool whole = PageNumber(view, "document.body.textContent.includes('Headline number " +
+                                            std::to_string(kItems - 1) + " of') ? 1 : 0") == 1;
     std::printf(
         "digest shown: download %.1f ms; from its end, first contentful paint %s, document "
-        "complete %.1f ms%s; longest stall until 2 s after %.1f ms (aims <= 500, <= 16)\n",
+        "complete %.1f ms%s%s; longest stall until 2 s after %.1f ms (aims <= 500, <= 16)\n",
         downloaded - t0,
         painted_epoch > 0
             ? (std::to_string(painted_epoch - downloaded_epoch).substr(0, 7) + " ms").c_str()
             : "not reported",
-        completed - downloaded, complete ? "" : " (not complete)", stall);
+        completed - downloaded, complete ? "" : " (not complete)",
+        whole ? "" : " (the last item is missing)", stall);
   }
 
   return 0;

@@ -173,6 +173,12 @@ class BrowserBackend {
 
   // `uri` is already normalised; never empty.
   virtual void LoadUri(const std::string& uri) = 0;
+  // Loads the local file `uri`, which the shell has just written with
+  // `bytes`, so that a page too long to lay out at once shows its first
+  // screen at once and the rest as it is read, without holding the window.
+  // The page ends as the document a load of `uri` gives; its load is
+  // complete once the whole has been read.
+  virtual void LoadWrittenFile(const std::string& uri, std::string bytes) = 0;
   virtual bool CanGoBack() const = 0;
   virtual bool CanGoForward() const = 0;
   virtual void GoBack() = 0;

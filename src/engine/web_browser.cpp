@@ -76,6 +76,17 @@ void TWebBrowser::Navigate(const std::string& address) {
   Leave([this, uri] { backend_->LoadUri(uri); });
 }
 
+void TWebBrowser::NavigateWritten(const std::string& path, std::string bytes) {
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  if (!uri) return;
+  pending_since_ = g_get_monotonic_time();
+  // Shared with the way back into the page, which may load it again.
+  auto shared = std::make_shared<const std::string>(std::move(bytes));
+  Leave([this, address = std::string(uri.get()), shared] {
+    backend_->LoadWrittenFile(address, *shared);
+  });
+}
+
 void TWebBrowser::GoBack() {
   if (!backend_->CanGoBack()) throw EngineError("Unspecified error");
   Leave([this] { backend_->GoBack(); });

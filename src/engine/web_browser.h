@@ -70,6 +70,10 @@ class TWebBrowser : private BackendEvents {
 
   // Starts loading and returns at once. Blank text loads nothing.
   void Navigate(const std::string& address);
+  // Loads the local file `path`, which the caller has just written with
+  // `bytes`: a long page shows its first screen before the engine has read
+  // the rest (see BrowserBackend::LoadWrittenFile).
+  void NavigateWritten(const std::string& path, std::string bytes);
   // Throw EngineError when there is no history in that direction.
   void GoBack();
   void GoForward();

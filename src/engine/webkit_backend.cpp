@@ -132,6 +132,14 @@ WebKitWebContext* SharedContext() {
   return context;
 }
 
+// A written file longer than a screen's worth of markup shows that much
+// first; the page then takes the whole in slices, the first of which covers
+// that first screen again. A slice is what the engine reads and lays out
+// in a few tens of milliseconds.
+constexpr size_t kFirstScreenBytes = 32 * 1024;
+constexpr size_t kFirstSliceBytes = 64 * 1024;
+constexpr size_t kSliceBytes = 128 * 1024;
+
 // Content rules for pages of untrusted markup: nothing the page refers to
 // comes from a local file, neither as a part of it nor as a frame in it. The
 // page itself, a file in the top frame, still loads.
@@ -299,25 +307,66 @@ class WebKitBackend final : public BrowserBackend {
   GtkWidget* Widget() override { return view_.get(); }
 
   void LoadUri(const std::string& uri) override {
+    DropWrittenFile();
     shell_load_ = Normalized(uri);
     webkit_web_view_load_uri(web_view(), uri.c_str());
+  }
+  // WebKit lays out a file it reads whole before it paints any of it. So the
+  // first screen comes first, as a page of its own at the file's address,
+  // and then the whole is written anew into that page's document in slices,
+  // through the same parser a load would use, each slice after the page has
+  // taken the one before.
+  void LoadWrittenFile(const std::string& uri, std::string bytes) override {
+    DropWrittenFile();
+    // A byte order mark is the file's, not its text's; a NUL cannot go
+    // through a script's argument.
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    if (bytes.size() <= kFirstScreenBytes || bytes.find('\0') != std::string::npos) {
+      LoadUri(uri);
+      return;
+    }
+    const std::string first = bytes.substr(0, SliceEnd(bytes, 0, kFirstScreenBytes));
+    written_ = std::make_unique<WrittenFile>();
+    written_->uri = Normalized(uri);
+    written_->bytes = std::move(bytes);
+    shell_load_ = written_->uri;
+    webkit_web_view_load_html(web_view(), first.c_str(), uri.c_str());
   }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_view()); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_view()); }
   void GoBack() override {
+    DropWrittenFile();
     shell_history_ = true;
     webkit_web_view_go_back(web_view());
   }
   void GoForward() override {
+    DropWrittenFile();
     shell_history_ = true;
     webkit_web_view_go_forward(web_view());
   }
-  void Stop() override { webkit_web_view_stop_loading(web_view()); }
+  void Stop() override {
+    // A file being written stops where it is, as a load would.
+    if (written_ && written_->writing) {
+      DropWrittenFile();
+      RunScript("document.close(); return '';", nullptr, [](bool, const std::string&) {});
+      page_arriving_ = false;
+      if (events()) {
+        events()->ProgressChanged(0, 100);
+        events()->DocumentComplete();
+        events()->DownloadComplete();
+      }
+      return;
+    }
+    DropWrittenFile();
+    webkit_web_view_stop_loading(web_view());
+  }
   void Reload() override {
+    DropWrittenFile();
     shell_reload_ = true;
     webkit_web_view_reload(web_view());
   }
   void ReloadBypassingCache() override {
+    DropWrittenFile();
     shell_reload_ = true;
     webkit_web_view_reload_bypass_cache(web_view());
   }
@@ -340,6 +389,7 @@ class WebKitBackend final : public BrowserBackend {
     const GlibPtr<GBytes, g_bytes_unref> bytes(g_bytes_new(serialized.data(), serialized.size()));
     const SessionStatePtr state(webkit_web_view_session_state_new(bytes.get()));
     if (!state) return false;
+    DropWrittenFile();
     webkit_web_view_restore_session_state(web_view(), state.get());
     WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(web_view());
     WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(list);
@@ -352,7 +402,9 @@ class WebKitBackend final : public BrowserBackend {
     const char* uri = webkit_web_view_get_uri(web_view());
     return uri ? uri : "";
   }
-  bool IsLoading() const override { return webkit_web_view_is_loading(web_view()); }
+  bool IsLoading() const override {
+    return webkit_web_view_is_loading(web_view()) || (written_ && written_->writing);
+  }
   bool HasDocument() const override { return committed_; }
   bool VerifiedConnection() const override {
     GTlsCertificate* certificate = nullptr;
@@ -686,6 +738,74 @@ class WebKitBackend final : public BrowserBackend {
     g_signal_connect(find, "failed-to-find-text", G_CALLBACK(OnNotFound), this);
   }
 
+  // The end of a slice of `bytes` from `at` of at most `limit` bytes: after
+  // the slice's last line when it has one, else before a character.
+  static size_t SliceEnd(const std::string& bytes, size_t at, size_t limit) {
+    if (bytes.size() - at <= limit) return bytes.size();
+    const size_t end = at + limit;
+    const size_t line = bytes.rfind('\n', end - 1);
+    if (line != std::string::npos && line >= at) return line + 1;
+    size_t cut = end;
+    while (cut > at + 1 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+  }
+
+  void DropWrittenFile() {
+    if (!written_) return;
+    written_.reset();
+    ++*written_turn_;
+  }
+
+  // Writes the next slice of the file into the page's document: the first
+  // one replaces the first screen, the last one ends the document.
+  void WriteNextSlice() {
+    WrittenFile& file = *written_;
+    const size_t end = SliceEnd(file.bytes, file.at, file.at == 0 ? kFirstSliceBytes : kSliceBytes);
+    const bool first = file.at == 0;
+    const bool last = end == file.bytes.size();
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    AddText(args, "text", file.bytes.substr(file.at, end - file.at));
+    file.at = end;
+    std::string body = first ? "document.open();" : "";
+    body += "document.write(text);";
+    if (last) body += "document.close();";
+    body += "return '';";
+    const std::weak_ptr<unsigned> turn_of_this = written_turn_;
+    const unsigned turn = *written_turn_;
+    RunScript(body.c_str(), g_variant_builder_end(&args),
+              [this, turn_of_this, turn](bool ok, const std::string&) {
+                const auto now = turn_of_this.lock();
+                if (!now || *now != turn || !written_) return;
+                SliceWritten(ok);
+              });
+  }
+
+  void SliceWritten(bool ok) {
+    if (!ok) {
+      // The page would not take it: the file itself, read whole.
+      const std::string uri = written_->uri;
+      LoadUri(uri);
+      return;
+    }
+    if (written_->at < written_->bytes.size()) {
+      if (events()) {
+        events()->ProgressChanged(
+            static_cast<int>(100 * static_cast<double>(written_->at) / written_->bytes.size()),
+            100);
+      }
+      WriteNextSlice();
+      return;
+    }
+    DropWrittenFile();
+    page_arriving_ = false;
+    if (events()) {
+      events()->ProgressChanged(0, 100);
+      events()->DocumentComplete();
+      events()->DownloadComplete();
+    }
+  }
+
   static void OnFound(WebKitFindController*, guint, gpointer data) {
     static_cast<WebKitBackend*>(data)->FindAnswered(true);
   }
@@ -699,6 +819,7 @@ class WebKitBackend final : public BrowserBackend {
   }
 
   void DropView() {
+    DropWrittenFile();
     if (refused_settle_) g_source_remove(refused_settle_);
     refused_settle_ = 0;
     if (!view_) return;
@@ -711,7 +832,10 @@ class WebKitBackend final : public BrowserBackend {
     view_.reset();
   }
 
-  void EndPageProcess() override { webkit_web_view_terminate_web_process(web_view()); }
+  void EndPageProcess() override {
+    DropWrittenFile();
+    webkit_web_view_terminate_web_process(web_view());
+  }
 
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                   gpointer data) {
@@ -816,6 +940,8 @@ class WebKitBackend final : public BrowserBackend {
     BackendEvents* events = self->events();
     switch (event) {
       case WEBKIT_LOAD_STARTED:
+        // Another page is on its way: what was left to write goes.
+        if (self->written_ && self->written_->writing) self->DropWrittenFile();
         self->page_arriving_ = false;
         if (events) events->DownloadBegin();
         break;
@@ -827,6 +953,16 @@ class WebKitBackend final : public BrowserBackend {
         break;
       case WEBKIT_LOAD_FINISHED:
         self->allowed_in_flight_ = false;
+        if (self->written_ && !self->written_->writing) {
+          const char* uri = webkit_web_view_get_uri(self->web_view());
+          if (uri && Normalized(uri) == self->written_->uri) {
+            // The first screen is on show: the load goes on with the rest.
+            self->written_->writing = true;
+            self->WriteNextSlice();
+            break;
+          }
+          self->DropWrittenFile();
+        }
         self->page_arriving_ = false;
         // A failed load ends here too, after the error page is decided.
         if (events) {
@@ -1008,6 +1144,19 @@ class WebKitBackend final : public BrowserBackend {
   // The address of the load the shell asked for, until WebKit asks about it;
   // a reload or a step in the history the shell asked for.
   std::string shell_load_;
+  // A file loaded a screen at a time (LoadWrittenFile): its bytes, how many
+  // of them the page has been given, and whether they are being written
+  // (or the first screen is still on its way).
+  struct WrittenFile {
+    std::string uri;
+    std::string bytes;
+    size_t at = 0;
+    bool writing = false;
+  };
+  std::unique_ptr<WrittenFile> written_;
+  // Answers of the page about slices of a file dropped meanwhile find it
+  // gone; so do answers that arrive after this backend is gone.
+  std::shared_ptr<unsigned> written_turn_ = std::make_shared<unsigned>(0);
   bool shell_reload_ = false;
   bool shell_history_ = false;
   // A navigation let through has not yet committed: its redirects go too.

@@ -11,6 +11,9 @@ namespace orv {
 
 // The digest is built as lines and written with CR LF after every line.
 using DigestLines = std::vector<std::string>;
+// How much of a digest's file is written in one go: a long digest is
+// written between the window's events.
+inline constexpr size_t kDigestPieceBytes = 512 * 1024;
 
 void AddDigestHeader(DigestLines& lines);
 // The ten lines of one item's block. Title, link and description go in as

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "app/app.h"
 #include "engine/document_commands.h"
@@ -338,23 +337,29 @@ void Tfrss::nalozivse() {
 }
 
 void Tfrss::ShowDigest(const DigestLines& lines) {
+  const unsigned generation = generation_;
   const std::string path = ReserveNumberedFile(services().folders.OrvindelDir(), "rsss", ".html");
   // A new file of its own: nothing to replace, and nothing worth flushing
-  // to disk for a page that goes when the reader closes.
-  const std::string bytes = JoinDigestLines(lines);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  // to disk for a page that goes when the reader closes. A long digest is
+  // written between the window's events.
+  std::string bytes = JoinDigestLines(lines);
+  try {
+    WriteFileInPieces(path, bytes, kDigestPieceBytes, [] { ProcessPendingEvents(); });
+  } catch (const FileError&) {
     g_unlink(path.c_str());
     throw FileError("The digest \"" + path + "\" cannot be written.");
+  }
+  // Closed, or overtaken by another refresh, meanwhile.
+  if (generation != generation_ || !wbrss_) {
+    g_unlink(path.c_str());
+    return;
   }
   // The last digest stays until the new one is on show: the engine reads a
   // page after it was asked to, not while.
   const std::string previous = digest_path_;
   digest_path_ = path;
-  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  wbrss_->Navigate(uri ? uri.get() : path);
+  // A long digest shows its first screen before the engine has read it all.
+  wbrss_->NavigateWritten(path, std::move(bytes));
   ProcessPendingEvents();
   if (!previous.empty() && previous != digest_path_) g_unlink(previous.c_str());
 }

@@ -7,6 +7,7 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -167,6 +168,28 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes) {
     }
     throw SaveError(path, reason);
   }
+}
+
+void WriteFileInPieces(const std::string& path, std::string_view bytes, size_t piece,
+                       const std::function<void()>& between) {
+  const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw SaveError(path, ErrnoText(errno));
+  int error = 0;
+  for (size_t at = 0; at < bytes.size() && !error;) {
+    const size_t end = std::min(bytes.size(), at + std::max<size_t>(piece, 1));
+    while (at < end) {
+      const ssize_t n = write(fd, bytes.data() + at, end - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      at += static_cast<size_t>(n);
+    }
+    if (!error && at < bytes.size() && between) between();
+  }
+  if (close(fd) != 0 && !error) error = errno;
+  if (error) throw SaveError(path, ErrnoText(error));
 }
 
 std::string FolderWriteProblem(const std::string& folder) {

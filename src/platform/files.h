@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "common/ini_file.h"
 
@@ -47,6 +49,13 @@ std::optional<IniFile> ReadSettingsFile(const std::string& path);
 // Throws SaveError on failure, DamagedCopyError when the damaged file could
 // not be kept (it is then left as it is).
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
+
+// Writes `bytes` into the file at `path` (made, or emptied) `piece` bytes at
+// a time, running `between` after every piece but the last: a file large
+// enough to hold the window is written between the window's events. Throws
+// SaveError when it cannot be written whole.
+void WriteFileInPieces(const std::string& path, std::string_view bytes, size_t piece,
+                       const std::function<void()>& between);
 
 // A file that could not be read completely (too large, unreadable, or found
 // damaged by its reader) is marked, so that its first overwrite in this run

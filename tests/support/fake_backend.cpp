@@ -107,6 +107,11 @@ void FakeBackend::LoadUri(const std::string& uri) {
   Start(uri, true);
 }
 
+void FakeBackend::LoadWrittenFile(const std::string& uri, std::string bytes) {
+  web_.written_files[uri] = std::move(bytes);
+  LoadUri(uri);
+}
+
 void FakeBackend::GoBack() {
   web_.log.push_back("back");
   --index_;

@@ -218,6 +218,74 @@ TEST_F(FeedEngineTest, OnlyTheUserMovesTheReaderAwayFromItsDigest) {
   EXPECT_EQ(followed, base + "/clicked");
 }
 
+// A long digest is shown a screen at a time; it must still end as the whole
+// file, parsed as one, and keep the reader where it is.
+TEST_F(FeedEngineTest, ALongDigestShowsItsFirstItemsFirstAndEndsAsTheWholeFile) {
+  constexpr int kItems = 2000;
+  const std::string base = server_.Url("");
+  std::string xml = "<rss><channel>";
+  for (int i = 0; i < kItems; ++i) {
+    std::string description = "<p>Summary <b>" + std::to_string(i) + "</b> of the item.</p>";
+    // Markup that changes how everything after it nests, and a refresh far
+    // past the first screen.
+    if (i == 700) description += "<div class=\"open\"><table><tr><td>cell";
+    if (i == 1200) {
+      description += "<script>new Image().src = '" + base + "/late-script';</script><img src=\"" +
+                     base + "/missing.png\" onerror=\"new Image().src = '" + base +
+                     "/late-onerror'\">";
+    }
+    if (i == 1500) {
+      description += "<meta http-equiv=\"refresh\" content=\"0;url=" + base + "/late\">";
+    }
+    xml += "<item><title>Item " + std::to_string(i) + " headline</title><link>" + base + "/" +
+           std::to_string(i) + "</link><description><![CDATA[" + description +
+           "]]></description></item>";
+  }
+  xml += "</channel></rss>";
+  const std::string has_first_and_last =
+      "(document.body ? document.body.textContent : '').includes('Item 0 headline') + ' ' + "
+      "(document.body ? document.body.textContent : '').includes('Item " +
+      std::to_string(kItems - 1) + " headline')";
+  bool first_without_last = false;
+  bool sampling = false;
+  Every sample(10, [&] {
+    if (sampling || first_without_last || !app_ || !app_->MainForm().StartupFinished ||
+        !app_->frss().Showing()) {
+      return;
+    }
+    TWebBrowser* wb = app_->frss().Browser();
+    if (!wb || wb->LocationURL().find("rsss") == std::string::npos ||
+        wb->ReadyState() == TWebBrowser::kReadyStateComplete) {
+      return;
+    }
+    sampling = true;
+    first_without_last = EvaluateInPage(*wb, has_first_and_last) == "true false";
+    sampling = false;
+  });
+  std::string shown, at_end, whole, digest, stayed;
+  ReadFeed(xml, [&](TWebBrowser& wb) {
+    digest = wb.LocationURL();
+    at_end = EvaluateInPage(wb, has_first_and_last);
+    shown = wb.BodyHtml();
+    WaitUntil([] { return false; }, 1500);
+    stayed = wb.LocationURL();
+    // The same file, read whole by the engine.
+    wb.Navigate(digest);
+    WaitUntil([&] { return wb.ReadyState() == TWebBrowser::kReadyStateComplete; }, 30000);
+    whole = wb.BodyHtml();
+  });
+  ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
+  EXPECT_TRUE(first_without_last) << "the first items never showed before the last";
+  EXPECT_EQ(at_end, "true true");
+  EXPECT_GT(shown.size(), 100000u);
+  EXPECT_TRUE(shown == whole) << "the digest shown in slices differs from the file read whole";
+  EXPECT_EQ(stayed, digest);
+  for (const char* target : {"/late", "/late-script", "/late-onerror"}) {
+    EXPECT_EQ(server_.seen.count(target), 0u) << target;
+  }
+  EXPECT_EQ(server_.seen.count("/missing.png"), 1u);
+}
+
 TEST_F(FeedEngineTest, WithoutRemoteContentTheDigestAsksTheServerForNothing) {
   const std::string base = server_.Url("");
   server_.bodies["/image.png"] = {"image/png", PngBytes()};

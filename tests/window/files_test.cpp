@@ -88,6 +88,19 @@ TEST_F(FilesTest, AFolderThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "plain") << "the check leaves nothing";
 }
 
+TEST_F(FilesTest, AFileWrittenInPiecesIsWholeAndTheWindowRunsBetweenThePieces) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 1000; ++i) bytes += std::to_string(i) + "\r\n";
+  bytes.resize(1000);
+  // A longer file in its place is emptied first.
+  Write("page.html", std::string(5000, 'x'));
+  int between = 0;
+  WriteFileInPieces(dir_ + "page.html", bytes, 300, [&] { ++between; });
+  EXPECT_EQ(Read("page.html"), bytes);
+  EXPECT_EQ(between, 3);
+  EXPECT_THROW(WriteFileInPieces(dir_ + "no-folder/page.html", bytes, 300, {}), SaveError);
+}
+
 TEST_F(FilesTest, OnlyStaleTemporariesOfAtomicWritesAreRemoved) {
   const char* stale[] = {"Orvindel.cfg.Ab12Cd", "color.cld.000000", "2favlist.ovf.zzZZ99"};
   const char* kept[] = {"Orvindel.cfg",  "Orvindel.cfg.bad1", "Orvindel.cfg.bad100", "notes.abcdef",
