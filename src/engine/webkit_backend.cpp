@@ -799,6 +799,8 @@ class WebKitBackend final : public BrowserBackend {
     }
     DropWrittenFile();
     page_arriving_ = false;
+    const char* title = webkit_web_view_get_title(web_view());
+    if (reported_title_ != (title ? title : "")) ReportTitle();
     if (events()) {
       events()->ProgressChanged(0, 100);
       events()->DocumentComplete();
@@ -978,8 +980,15 @@ class WebKitBackend final : public BrowserBackend {
 
   static void OnTitle(GObject*, GParamSpec*, gpointer data) {
     auto* self = static_cast<WebKitBackend*>(data);
-    const char* title = webkit_web_view_get_title(self->web_view());
-    if (self->events()) self->events()->TitleChanged(title ? title : "");
+    // A file being written has its title once it is whole: meanwhile its
+    // document starts anew, without one.
+    if (self->written_ && self->written_->writing) return;
+    self->ReportTitle();
+  }
+  void ReportTitle() {
+    const char* title = webkit_web_view_get_title(web_view());
+    reported_title_ = title ? title : "";
+    if (events()) events()->TitleChanged(reported_title_);
   }
 
   static void OnProgress(GObject*, GParamSpec*, gpointer data) {
@@ -1154,6 +1163,8 @@ class WebKitBackend final : public BrowserBackend {
     bool writing = false;
   };
   std::unique_ptr<WrittenFile> written_;
+  // The title last told.
+  std::string reported_title_;
   // Answers of the page about slices of a file dropped meanwhile find it
   // gone; so do answers that arrive after this backend is gone.
   std::shared_ptr<unsigned> written_turn_ = std::make_shared<unsigned>(0);

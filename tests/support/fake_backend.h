@@ -106,8 +106,9 @@ class FakeBackend final : public BrowserBackend {
 
   GtkWidget* Widget() override { return widget_.get(); }
   void LoadUri(const std::string& uri) override;
-  // Logs "load <uri>" as LoadUri does and loads the same way; the bytes go
-  // into written_files.
+  // Logs "load <uri>" as LoadUri does and loads the same way, with the
+  // bytes as the page's body and its <title> as the title; the bytes also
+  // go into written_files.
   void LoadWrittenFile(const std::string& uri, std::string bytes) override;
   bool CanGoBack() const override { return index_ > 0; }
   bool CanGoForward() const override { return index_ + 1 < static_cast<int>(history_.size()); }

@@ -355,6 +355,31 @@ TEST_P(EngineContract, ANavigationReplacedBeforeItCompletes) {
   EXPECT_EQ(browser_->ReadyState(), TWebBrowser::kReadyStateComplete);
 }
 
+// A long page the shell has just written shows early, but it is one load,
+// and its document is complete only once the whole is in.
+TEST_P(EngineContract, ALongWrittenFileLoadsOnceAndWhole) {
+  constexpr int kLines = 20000;
+  std::string bytes = "<html><head><title>Written</title></head><body>\r\n";
+  for (int i = 0; i < kLines; ++i) bytes += "<p>line " + std::to_string(i) + "</p>\r\n";
+  bytes += "</body></html>\r\n";
+  const std::string path = root_ + "/written.html";
+  WriteFile(path, bytes);
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  browser_->NavigateWritten(path, bytes);
+  EXPECT_NE(browser_->ReadyState(), TWebBrowser::kReadyStateComplete);
+  ASSERT_TRUE(Pump([&] { return recorder_.Saw("complete"); }, 30000)) << recorder_.Dump();
+  Linger();
+  const std::vector<std::string> expected = {"before " + std::string(uri.get()), "begin",
+                                             "navigated", "document", "complete"};
+  EXPECT_EQ(recorder_.Milestones(), expected) << recorder_.Dump();
+  recorder_.ExpectTitle("Written");
+  ExpectProgressShape();
+  EXPECT_EQ(recorder_.ready_in["document"], std::set<int>{TWebBrowser::kReadyStateComplete});
+  EXPECT_EQ(browser_->LocationURL(), uri.get());
+  EXPECT_NE(browser_->BodyHtml().find("<p>line " + std::to_string(kLines - 1) + "</p>"),
+            std::string::npos);
+}
+
 TEST_P(EngineContract, ReadyStateIsCompleteOnlyWhileNothingLoads) {
   EXPECT_EQ(browser_->ReadyState(), TWebBrowser::kReadyStateComplete) << "before any navigation";
   const std::string address = world_->Serve("/ready", {"Ready", "<p>ready</p>"});
