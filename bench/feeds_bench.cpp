@@ -17,7 +17,8 @@
 //      the download until two seconds after document complete.
 //
 // Needs an X display: xvfb-run -a build/feeds_bench [items]. Exit status 0 when the
-// measurements ran; the figures are for reading.
+// measurements ran; the figures are for reading. With FEEDS_BENCH_STALLS set,
+// every gap over 16 ms is printed with its monotonic time.
 
 #include <gtkmm.h>
 #include <libsoup/soup.h>
@@ -96,17 +97,28 @@ class StallMeter {
     Tick(this);
     return worst_;
   }
+  // How many gaps were longer than a frame (16 ms), and how many ticks
+  // there were.
+  int Long() const { return long_; }
+  int Ticks() const { return ticks_; }
 
  private:
   static gboolean Tick(gpointer data) {
     auto* self = static_cast<StallMeter*>(data);
     const double now = NowMs();
     self->worst_ = std::max(self->worst_, now - self->last_);
+    if (now - self->last_ > 16) ++self->long_;
+    if (getenv("FEEDS_BENCH_STALLS") && now - self->last_ > 16) {
+      std::printf("  stall %.1f ms ending at %.1f ms\n", now - self->last_, now);
+    }
+    ++self->ticks_;
     self->last_ = now;
     return G_SOURCE_CONTINUE;
   }
   double last_;
   double worst_ = 0;
+  int long_ = 0;
+  int ticks_ = 0;
   guint id_;
 };
 
@@ -259,6 +271,7 @@ int main(int argc, char** argv) {
     // The download has ended: from here on the window must keep answering.
     StallMeter meter;
     const double downloaded = NowMs();
+    if (getenv("FEEDS_BENCH_STALLS")) std::printf("  download ended at %.1f ms\n", downloaded);
     const double downloaded_epoch = static_cast<double>(g_get_real_time()) / 1000.0;
     orv::DigestLines lines;
     orv::AddDigestHeader(lines);
@@ -283,13 +296,14 @@ int main(int argc, char** argv) {
                                             std::to_string(kItems - 1) + " of') ? 1 : 0") == 1;
     std::printf(
         "digest shown: download %.1f ms; from its end, first contentful paint %s, document "
-        "complete %.1f ms%s%s; longest stall until 2 s after %.1f ms (aims <= 500, <= 16)\n",
+        "complete %.1f ms%s%s; longest stall until 2 s after %.1f ms (aims <= 500, <= 16); "
+        "%d of %d gaps over 16 ms\n",
         downloaded - t0,
         painted_epoch > 0
             ? (std::to_string(painted_epoch - downloaded_epoch).substr(0, 7) + " ms").c_str()
             : "not reported",
         completed - downloaded, complete ? "" : " (not complete)",
-        whole ? "" : " (the last item is missing)", stall);
+        whole ? "" : " (the last item is missing)", stall, meter.Long(), meter.Ticks());
   }
 
   return 0;
