@@ -308,6 +308,7 @@ class WebKitBackend final : public BrowserBackend {
 
   void LoadUri(const std::string& uri) override {
     DropWrittenFile();
+    written_shown_.clear();
     shell_load_ = Normalized(uri);
     webkit_web_view_load_uri(web_view(), uri.c_str());
   }
@@ -328,6 +329,7 @@ class WebKitBackend final : public BrowserBackend {
     const std::string first = bytes.substr(0, SliceEnd(bytes, 0, kFirstScreenBytes));
     written_ = std::make_unique<WrittenFile>();
     written_->uri = Normalized(uri);
+    written_shown_ = written_->uri;
     written_->bytes = std::move(bytes);
     shell_load_ = written_->uri;
     webkit_web_view_load_html(web_view(), first.c_str(), uri.c_str());
@@ -361,12 +363,13 @@ class WebKitBackend final : public BrowserBackend {
     webkit_web_view_stop_loading(web_view());
   }
   void Reload() override {
-    DropWrittenFile();
+    // The engine's own reload would show the first screen alone.
+    if (ReloadWrittenFile()) return;
     shell_reload_ = true;
     webkit_web_view_reload(web_view());
   }
   void ReloadBypassingCache() override {
-    DropWrittenFile();
+    if (ReloadWrittenFile()) return;
     shell_reload_ = true;
     webkit_web_view_reload_bypass_cache(web_view());
   }
@@ -748,6 +751,15 @@ class WebKitBackend final : public BrowserBackend {
     size_t cut = end;
     while (cut > at + 1 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
     return cut;
+  }
+
+  // A page shown from a written file is reloaded from the file itself.
+  bool ReloadWrittenFile() {
+    DropWrittenFile();
+    if (written_shown_.empty() || Normalized(Uri()) != written_shown_) return false;
+    const std::string uri = written_shown_;
+    LoadUri(uri);
+    return true;
   }
 
   void DropWrittenFile() {
@@ -1163,6 +1175,8 @@ class WebKitBackend final : public BrowserBackend {
     bool writing = false;
   };
   std::unique_ptr<WrittenFile> written_;
+  // The address of the written file whose first screen was shown last.
+  std::string written_shown_;
   // The title last told.
   std::string reported_title_;
   // Answers of the page about slices of a file dropped meanwhile find it

@@ -376,8 +376,14 @@ TEST_P(EngineContract, ALongWrittenFileLoadsOnceAndWhole) {
   ExpectProgressShape();
   EXPECT_EQ(recorder_.ready_in["document"], std::set<int>{TWebBrowser::kReadyStateComplete});
   EXPECT_EQ(browser_->LocationURL(), uri.get());
-  EXPECT_NE(browser_->BodyHtml().find("<p>line " + std::to_string(kLines - 1) + "</p>"),
-            std::string::npos);
+  const std::string last = "<p>line " + std::to_string(kLines - 1) + "</p>";
+  EXPECT_NE(browser_->BodyHtml().find(last), std::string::npos);
+  // Loaded again, it is the whole file again.
+  recorder_.Clear();
+  browser_->Refresh();
+  ASSERT_TRUE(Pump([&] { return recorder_.Saw("complete"); }, 30000)) << recorder_.Dump();
+  EXPECT_EQ(browser_->LocationURL(), uri.get()) << recorder_.Dump();
+  EXPECT_NE(browser_->BodyHtml().find(last), std::string::npos);
 }
 
 TEST_P(EngineContract, ReadyStateIsCompleteOnlyWhileNothingLoads) {
