@@ -6,7 +6,9 @@
     the reader is kept;
   * the same feed's script, event handler and javascript: link run nothing
     (their addresses never reach the server), and its external DTD is never
-    fetched;
+    fetched; the feed is long enough for the reader to show its digest a
+    screen at a time, and its last item's image arrives too, while that
+    item's script runs nothing either;
   * after the reader closes, no digest is left in the Orvindel folder;
   * a feed server that stalls for 10 s leaves the program answering keys:
     the reader closes with Escape at once, and an address typed into the main
@@ -51,6 +53,12 @@ def feed(port):
             f'<description><![CDATA[{evil}<p>First description.</p>]]></description></item>'
             f'<item><title>Вторая новость 第二条</title><link>{base}/two</link>'
             f'<description>Second description.</description></item>'
+            + "".join(f'<item><title>Filler headline {i}</title><link>{base}/filler/{i}</link>'
+                      f'<description>Filler description {i}.</description></item>'
+                      for i in range(1500))
+            + f'<item><title>Orvindel last item</title><link>{base}/last</link>'
+            f'<description><![CDATA[<img src="{base}/late.png" width="4" height="4">'
+            f"<script>new Image().src = '{base}/late-script';</script>]]></description></item>"
             f'</channel></rss>').encode()
 
 
@@ -71,7 +79,7 @@ def make_respond(port_holder):
         if request.path == "/stall.xml":
             time.sleep(STALL_S)
             return 200, feed(port), "application/rss+xml"
-        if request.path == "/image.png":
+        if request.path in ("/image.png", "/late.png"):
             return 200, PNG, "image/png"
         if request.path in ("/start.html", "/alive.html"):
             name = request.path[1:-5]
@@ -107,11 +115,12 @@ def reader_and_digest(args, server, browser, fail, home, artifacts):
     xdotool("key", "F9")
     reader = wait_for_window("^Orvindel - RSS Reader$", browser.proc, WINDOW_DEADLINE_S)
     fail.check(reader, "F9 opened no window named 'Orvindel - RSS Reader'")
-    seen = server.wait_for(
-        lambda rs: True if any(r.path == "/image.png" for r in rs) else None,
-        FEED_DEADLINE_S, browser.proc)
-    fail.check(seen, f"the digest's image never reached the server within {FEED_DEADLINE_S} s; "
-                     f"it saw {[r.path for r in server.requests()]}")
+    for image in ("/image.png", "/late.png"):
+        seen = server.wait_for(
+            lambda rs, image=image: True if any(r.path == image for r in rs) else None,
+            FEED_DEADLINE_S, browser.proc)
+        fail.check(seen, f"the digest's {image} never reached the server within {FEED_DEADLINE_S} s; "
+                         f"it saw {[r.path for r in server.requests()][-20:]}")
     time.sleep(2.0)  # let the page paint and anything that would run, run
     data = os.path.join(home, "data", "Orvindel")
     digests = [n for n in os.listdir(data) if n.endswith(".html")]
@@ -119,11 +128,11 @@ def reader_and_digest(args, server, browser, fail, home, artifacts):
     if digests:
         with open(os.path.join(data, digests[0]), "rb") as f:
             text = f.read().decode("utf-8", errors="replace")
-        fail.check("Orvindel feed item one" in text and "Вторая новость 第二条" in text,
-                   "the digest lacks the feed's items")
+        fail.check("Orvindel feed item one" in text and "Вторая новость 第二条" in text
+                   and "Orvindel last item" in text, "the digest lacks the feed's items")
     take_screenshot(args.screenshot_tool, os.path.join(args.artifacts, "rss-reader.png"), fail)
     paths = [r.path for r in server.requests()]
-    for bad in ("/script", "/onerror", "/javascript-link", "/dtd"):
+    for bad in ("/script", "/onerror", "/javascript-link", "/dtd", "/late-script"):
         fail.check(bad not in paths, f"the feed made the program request {bad}")
     fail.check(paths.count("/feed.xml") == 1, f"the feed was fetched {paths.count('/feed.xml')} times")
     if reader:
