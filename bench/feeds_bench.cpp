@@ -20,6 +20,7 @@
 // measurements ran; the figures are for reading. With FEEDS_BENCH_STALLS set,
 // every gap over 16 ms is printed with its monotonic time.
 
+#include <glib/gstdio.h>
 #include <gtkmm.h>
 #include <libsoup/soup.h>
 #include <libxml/parser.h>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -208,7 +210,12 @@ int main(int argc, char** argv) {
     orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
     orv::AddDigestFooter(lines);
     const std::string bytes = orv::JoinDigestLines(lines);
-    std::ofstream(folder + "rsss.html", std::ios::binary) << bytes;
+    // As the reader writes it: a new file each time, between the window's
+    // events, and the last one let go.
+    const std::string digest = folder + "rsss" + std::to_string(run) + ".html";
+    orv::WriteFileInPieces(digest, bytes, orv::kDigestPieceBytes,
+                           [] { orv::ProcessPendingEvents(); });
+    if (run > 0) g_unlink((folder + "rsss" + std::to_string(run - 1) + ".html").c_str());
     ours.push_back(NowMs() - t0);
     stalls.push_back(meter.Worst());
     items_read = items.size();
@@ -306,5 +313,7 @@ int main(int argc, char** argv) {
         whole ? "" : " (the last item is missing)", stall, meter.Long(), meter.Ticks());
   }
 
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return 0;
 }
