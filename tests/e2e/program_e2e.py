@@ -5,8 +5,8 @@ Starts orvindel on a local fixture page and checks, from the outside, what a
 user or a web site would notice:
 
   * the page loads and its script runs (it reports back to our server);
-  * the built-in user agent is what the server sees in every request and
-    what the page reads from navigator.userAgent;
+  * the built-in user agent is what the server sees in every request of the
+    page and what the page reads from navigator.userAgent;
   * SIGTERM closes the browser like "Exit": status 0 and the settings files
     written with the keys the next start reads;
   * a second start on the same folder reads them back (a home page edited
@@ -191,6 +191,10 @@ def check_user_agent(server, beacon, fail):
                "the server never saw the page request")
     wrong = {}
     for r in requests:
+        # The tab's site icon is the program's own fetch, not the page's, and
+        # it may come before or after the page's beacon (chrome_e2e checks it).
+        if r.path == "/favicon.ico":
+            continue
         if r.user_agent != BUILTIN_UA:
             wrong.setdefault(r.user_agent, []).append(r.path)
     fail.check(not wrong, "requests without the built-in User-Agent header: " +
