@@ -351,12 +351,7 @@ class WebKitBackend final : public BrowserBackend {
     if (written_ && written_->writing) {
       DropWrittenFile();
       RunScript("document.close(); return '';", nullptr, [](bool, const std::string&) {});
-      page_arriving_ = false;
-      if (events()) {
-        events()->ProgressChanged(0, 100);
-        events()->DocumentComplete();
-        events()->DownloadComplete();
-      }
+      LoadEnded();
       return;
     }
     DropWrittenFile();
@@ -810,14 +805,19 @@ class WebKitBackend final : public BrowserBackend {
       return;
     }
     DropWrittenFile();
-    page_arriving_ = false;
     const char* title = webkit_web_view_get_title(web_view());
     if (reported_title_ != (title ? title : "")) ReportTitle();
-    if (events()) {
-      events()->ProgressChanged(0, 100);
-      events()->DocumentComplete();
-      events()->DownloadComplete();
-    }
+    LoadEnded();
+  }
+
+  // The page on show is whole, or as whole as it gets: the load's last
+  // events.
+  void LoadEnded() {
+    page_arriving_ = false;
+    if (!events()) return;
+    events()->ProgressChanged(0, 100);
+    events()->DocumentComplete();
+    events()->DownloadComplete();
   }
 
   static void OnFound(WebKitFindController*, guint, gpointer data) {
@@ -977,13 +977,8 @@ class WebKitBackend final : public BrowserBackend {
           }
           self->DropWrittenFile();
         }
-        self->page_arriving_ = false;
         // A failed load ends here too, after the error page is decided.
-        if (events) {
-          events->ProgressChanged(0, 100);
-          events->DocumentComplete();
-          events->DownloadComplete();
-        }
+        self->LoadEnded();
         break;
       case WEBKIT_LOAD_REDIRECTED:
         break;
