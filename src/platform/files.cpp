@@ -44,17 +44,7 @@ int CopyWithoutReplacing(const std::string& from, const std::string& to) {
   std::string temp = to + ".XXXXXX";
   const int fd = g_mkstemp_full(temp.data(), O_WRONLY, 0600);
   if (fd < 0) return errno;
-  int code = 0;
-  gsize written = 0;
-  while (written < length) {
-    const ssize_t n = write(fd, data.get() + written, length - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = errno;
-      break;
-    }
-    written += static_cast<gsize>(n);
-  }
+  int code = WriteAll(fd, data.get(), length) ? 0 : errno;
   if (!code && fsync(fd) != 0) code = errno;
   close(fd);
   if (!code && link(temp.c_str(), to.c_str()) != 0) code = errno;
@@ -76,6 +66,21 @@ bool IsTemporarySuffix(std::string_view suffix) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that takes nothing would be tried for ever.
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
 
 bool FileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -175,18 +180,14 @@ void WriteFileInPieces(const std::string& path, std::string_view bytes, size_t p
   const int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) throw SaveError(path, ErrnoText(errno));
   int error = 0;
-  for (size_t at = 0; at < bytes.size() && !error;) {
-    const size_t end = std::min(bytes.size(), at + std::max<size_t>(piece, 1));
-    while (at < end) {
-      const ssize_t n = write(fd, bytes.data() + at, end - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error = n < 0 ? errno : ENOSPC;
-        break;
-      }
-      at += static_cast<size_t>(n);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t n = std::min(bytes.size() - at, std::max<size_t>(piece, 1));
+    if (!WriteAll(fd, bytes.data() + at, n)) {
+      error = errno;
+      break;
     }
-    if (!error && at < bytes.size() && between) between();
+    at += n;
+    if (at < bytes.size() && between) between();
   }
   if (close(fd) != 0 && !error) error = errno;
   if (error) throw SaveError(path, ErrnoText(error));

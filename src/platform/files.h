@@ -50,6 +50,10 @@ std::optional<IniFile> ReadSettingsFile(const std::string& path);
 // not be kept (it is then left as it is).
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
+// Writes all `size` bytes of `data` to the open file `fd`, again after an
+// interrupted write. False on failure, with errno telling why.
+bool WriteAll(int fd, const char* data, size_t size);
+
 // Writes `bytes` into the file at `path` (made, or emptied) `piece` bytes at
 // a time, running `between` after every piece but the last: a file large
 // enough to hold the window is written between the window's events. Throws

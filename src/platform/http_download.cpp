@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/files.h"
 #include "platform/glib_ptr.h"
 #include "platform/http_client.h"
 #include "platform/main_loop.h"
@@ -76,19 +77,6 @@ void Finish(DownloadState& state, bool ok, const std::string& why = "") {
   state.ok = ok;
   if (!complete) g_cancellable_cancel(state.cancellable.get());
   if (!state.reading) CloseBody(std::move(state.body), state.cancellable.get(), complete);
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 void ReadNext(const StatePtr& state);
