@@ -110,13 +110,12 @@ void FakeBackend::LoadUri(const std::string& uri) {
 void FakeBackend::LoadWrittenFile(const std::string& uri, std::string bytes) {
   // The file's title and markup as the page's.
   FakePage& page = web_.pages[uri];
-  page.body = bytes;
   const size_t title = bytes.find("<title>");
   const size_t title_end = bytes.find("</title>");
   if (title != std::string::npos && title_end > title) {
     page.title = bytes.substr(title + 7, title_end - title - 7);
   }
-  web_.written_files[uri] = std::move(bytes);
+  page.body = std::move(bytes);
   LoadUri(uri);
 }
 

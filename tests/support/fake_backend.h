@@ -70,8 +70,6 @@ struct FakeWeb final : EngineService {
   std::map<std::string, FakePage> pages;
   std::vector<std::string> log;  // "load <uri>", "agent <text>", "stop", ...
   std::vector<FakeBackend*> backends;
-  // The bytes of every written file loaded, by address.
-  std::map<std::string, std::string> written_files;
   // Every address a load asked the web for, after its navigation was allowed.
   std::vector<std::string> fetched;
   // How the next prints end; "print <pdf file, or dialog>" goes to the log.
@@ -107,8 +105,7 @@ class FakeBackend final : public BrowserBackend {
   GtkWidget* Widget() override { return widget_.get(); }
   void LoadUri(const std::string& uri) override;
   // Logs "load <uri>" as LoadUri does and loads the same way, with the
-  // bytes as the page's body and its <title> as the title; the bytes also
-  // go into written_files.
+  // bytes as the page's body and its <title> as the title.
   void LoadWrittenFile(const std::string& uri, std::string bytes) override;
   bool CanGoBack() const override { return index_ > 0; }
   bool CanGoForward() const override { return index_ + 1 < static_cast<int>(history_.size()); }
