@@ -148,6 +148,18 @@ double PageNumber(WebKitWebView* view, const std::string& script) {
   return answer.value;
 }
 
+// The digest of `items` built and written to `path` as the reader does it,
+// between the window's events; answers its bytes.
+std::string WriteDigest(const std::vector<orv::FeedItem>& items, const std::string& path) {
+  orv::DigestLines lines;
+  orv::AddDigestHeader(lines);
+  orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
+  orv::AddDigestFooter(lines);
+  std::string bytes = orv::JoinDigestLines(lines);
+  orv::WriteFileInPieces(path, bytes, orv::kDigestPieceBytes, [] { orv::ProcessPendingEvents(); });
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,16 +217,8 @@ int main(int argc, char** argv) {
     StallMeter meter;
     t0 = NowMs();
     const auto items = orv::FetchFeed(http, url, folder + "ovrss.xml");
-    orv::DigestLines lines;
-    orv::AddDigestHeader(lines);
-    orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
-    orv::AddDigestFooter(lines);
-    const std::string bytes = orv::JoinDigestLines(lines);
-    // As the reader writes it: a new file each time, between the window's
-    // events, and the last one let go.
-    const std::string digest = folder + "rsss" + std::to_string(run) + ".html";
-    orv::WriteFileInPieces(digest, bytes, orv::kDigestPieceBytes,
-                           [] { orv::ProcessPendingEvents(); });
+    // A new file each time, and the last one let go, as the reader does.
+    WriteDigest(items, folder + "rsss" + std::to_string(run) + ".html");
     if (run > 0) g_unlink((folder + "rsss" + std::to_string(run - 1) + ".html").c_str());
     ours.push_back(NowMs() - t0);
     stalls.push_back(meter.Worst());
@@ -280,14 +284,8 @@ int main(int argc, char** argv) {
     const double downloaded = NowMs();
     if (getenv("FEEDS_BENCH_STALLS")) std::printf("  download ended at %.1f ms\n", downloaded);
     const double downloaded_epoch = static_cast<double>(g_get_real_time()) / 1000.0;
-    orv::DigestLines lines;
-    orv::AddDigestHeader(lines);
-    orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
-    orv::AddDigestFooter(lines);
-    std::string bytes = orv::JoinDigestLines(lines);
-    // As the reader writes and shows it.
-    orv::WriteFileInPieces(folder + "rsss2.html", bytes, orv::kDigestPieceBytes,
-                           [] { orv::ProcessPendingEvents(); });
+    std::string bytes = WriteDigest(items, folder + "rsss2.html");
+    // As the reader shows it.
     browser.NavigateWritten(folder + "rsss2.html", std::move(bytes));
     orv::WaitUntil([&] { return complete; }, 120000);
     const double completed = NowMs();
