@@ -232,6 +232,26 @@ TEST(FeedParser, ReadsFeedsAsPeoplePublishThem) {
   }
 }
 
+// The reader writes a description's markup back from the parser's events:
+// escapes, namespaces, comments, instructions, references to declared
+// entities and CDATA come out as the document has them.
+TEST(FeedParser, MarkupInADescriptionIsWrittenAsTheDocumentHasIt) {
+  const auto items = ParseFeed(R"(<?xml version="1.0"?><!DOCTYPE rss [<!ENTITY co "Company">]>
+<rss xmlns:x="urn:x"><channel><item><title>By &co; <b>now</b></title><description>
+<p class="a&amp;b" title="say &quot;hi&quot;&#10;then" x:k="v">&co; <!-- note --><?app go?><br/><![CDATA[a]]]]><![CDATA[>b]]></p>
+<svg xmlns="http://www.w3.org/2000/svg"><circle r="1"/></svg></description></item></channel></rss>)");
+  ASSERT_EQ(items.size(), 1u);
+  // A declared entity's text is never expanded into a field's text.
+  EXPECT_EQ(items[0].title, "By  now");
+  // Two CDATA sections that meet are one, and their "]]>" cannot end it.
+  EXPECT_EQ(items[0].description,
+            "<p class=\"a&amp;b\" title=\"say &quot;hi&quot;&#10;then\" x:k=\"v\">&co; <!-- note "
+            "--><?app go?><br/><![CDATA[a]]]]><![CDATA[>b]]></p>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"1\"/></svg>");
+  // A prefix the document never bound is part of the name.
+  EXPECT_THROW(ParseFeed("<rdf:RDF><item><title>x</title></item></rdf:RDF>"), FeedError);
+}
+
 TEST(FeedParser, SaysWhyItCannotRead) {
   struct Case {
     const char* what;
