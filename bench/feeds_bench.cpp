@@ -24,6 +24,7 @@
 #include <gtkmm.h>
 #include <libsoup/soup.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <webkit2/webkit2.h>
 
@@ -155,7 +156,7 @@ std::string WriteDigest(const std::vector<orv::FeedItem>& items, const std::stri
   orv::AddDigestHeader(lines);
   orv::AddDigestItems(lines, items, "Bench", [] { orv::ProcessPendingEvents(); });
   orv::AddDigestFooter(lines);
-  std::string bytes = orv::JoinDigestLines(lines);
+  std::string bytes = orv::JoinDigestLines(std::move(lines));
   orv::WriteFileInPieces(path, bytes, orv::kDigestPieceBytes, [] { orv::ProcessPendingEvents(); });
   return bytes;
 }
@@ -198,12 +199,16 @@ int main(int argc, char** argv) {
   std::vector<double> bare, push, ours, stalls;
   size_t items_read = 0;
   for (int run = 0; run < kRuns; ++run) {
+    // Each stage starts from a heap the stage before has settled: the cost
+    // of what one stage freed is not the next one's.
+    malloc_trim(0);
     double t0 = NowMs();
     xmlDoc* doc = xmlReadFile(feed_path.c_str(), nullptr, XML_PARSE_NONET);
     bare.push_back(NowMs() - t0);
     if (!doc) return 1;
     xmlFreeDoc(doc);
 
+    malloc_trim(0);
     t0 = NowMs();
     {
       orv::FeedParser parser;
@@ -214,6 +219,7 @@ int main(int argc, char** argv) {
     }
     push.push_back(NowMs() - t0);
 
+    malloc_trim(0);
     StallMeter meter;
     t0 = NowMs();
     const auto items = orv::FetchFeed(http, url, folder + "ovrss.xml");

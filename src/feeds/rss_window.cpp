@@ -274,7 +274,7 @@ void Tfrss::bbrefreshClick() {
   AddDigestItems(lines, items, name, [] { ProcessPendingEvents(); });
   if (generation != generation_ || !wbrss_) return;
   AddDigestFooter(lines);
-  ShowDigest(lines);
+  ShowDigest(std::move(lines));
 }
 
 bool Tfrss::FetchCurrentFeed(unsigned generation, const std::string& path,
@@ -333,16 +333,16 @@ void Tfrss::nalozivse() {
   }
   g_unlink(feed_file.path().c_str());
   AddDigestFooter(lines);
-  ShowDigest(lines);
+  ShowDigest(std::move(lines));
 }
 
-void Tfrss::ShowDigest(const DigestLines& lines) {
+void Tfrss::ShowDigest(DigestLines lines) {
   const unsigned generation = generation_;
   const std::string path = ReserveNumberedFile(services().folders.OrvindelDir(), "rsss", ".html");
   // A new file of its own: nothing to replace, and nothing worth flushing
   // to disk for a page that goes when the reader closes. A long digest is
   // written between the window's events.
-  std::string bytes = JoinDigestLines(lines);
+  std::string bytes = JoinDigestLines(std::move(lines));
   try {
     WriteFileInPieces(path, bytes, kDigestPieceBytes, [] { ProcessPendingEvents(); });
   } catch (const FileError&) {

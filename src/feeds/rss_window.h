@@ -69,7 +69,7 @@ class Tfrss : public SecondaryWindow {
   void FillSelector();
   void ApplyTransparency();
   // Writes `lines` as a new digest, shows it and lets the last one go.
-  void ShowDigest(const DigestLines& lines);
+  void ShowDigest(DigestLines lines);
   void DropDigest();
   // Takes every digest (rsss*.html) out of the Orvindel folder.
   void RemoveDigests();
