@@ -459,7 +459,7 @@ struct FeedParser::Impl {
   bool atom = false;
   // Elements open now; the document element is at depth 1.
   int depth = 0;
-  // The root's first child element has begun; it is still open.
+  // The root's first child element has begun; it is open now.
   bool first_child_seen = false;
   bool in_first_child = false;
   // The root's first child element held an item; from the first one on,
@@ -467,7 +467,6 @@ struct FeedParser::Impl {
   bool channel_items = false;
   // The xml:base values of the open elements, innermost last, each with
   // its element's depth.
-  // whose xml:base set it; the first is the document's own address.
   std::vector<std::pair<int, std::string>> bases;
   // The base of the element open now.
   std::string Base() const;
