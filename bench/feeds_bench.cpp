@@ -277,9 +277,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<orv::BrowserBackend> backend = orv::WebKitEngine().NewBackend();
   auto* view = WEBKIT_WEB_VIEW(backend->Widget());
   orv::TWebBrowser browser(std::move(backend));
+  // Made and set up as the reader's browser is at the reader's opening,
+  // its page process started there too.
   browser.SetPassiveContent(true);
+  orv::PageReach reach;
+  reach.user_navigation_only = true;
+  browser.SetPageReach(reach);
   gtk_container_add(GTK_CONTAINER(window.gobj()), browser.Widget());
   window.show_all();
+  browser.StartPageProcess();
   bool complete = false;
   browser.OnDocumentComplete = [&](orv::TWebBrowser&) { complete = true; };
   {

@@ -177,8 +177,15 @@ class BrowserBackend {
   // `bytes`, so that a page too long to lay out at once shows its first
   // screen at once and the rest as it is read, without holding the window.
   // The page ends as the document a load of `uri` gives; its load is
-  // complete once the whole has been read.
-  virtual void LoadWrittenFile(const std::string& uri, std::string bytes) = 0;
+  // complete once the whole has been read. The bytes are shared, not
+  // copied: a digest runs to megabytes.
+  virtual void LoadWrittenFile(const std::string& uri,
+                               std::shared_ptr<const std::string> bytes) = 0;
+  // Starts the process that will run this view's pages, so that the first
+  // load does not wait for it. Loads nothing and reports nothing: the view
+  // stays as it was, without a page. Does nothing once the view has a
+  // process.
+  virtual void StartPageProcess() = 0;
   virtual bool CanGoBack() const = 0;
   virtual bool CanGoForward() const = 0;
   virtual void GoBack() = 0;

@@ -80,10 +80,11 @@ void TWebBrowser::NavigateWritten(const std::string& path, std::string bytes) {
   const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
   if (!uri) return;
   pending_since_ = g_get_monotonic_time();
-  // Shared with the way back into the page, which may load it again.
+  // Shared with the way back into the page, which may load it again, and
+  // with the engine, which reads it a slice at a time.
   auto shared = std::make_shared<const std::string>(std::move(bytes));
   Leave([this, address = std::string(uri.get()), shared] {
-    backend_->LoadWrittenFile(address, *shared);
+    backend_->LoadWrittenFile(address, shared);
   });
 }
 

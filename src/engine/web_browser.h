@@ -74,6 +74,10 @@ class TWebBrowser : private BackendEvents {
   // `bytes`: a long page shows its first screen before the engine has read
   // the rest (see BrowserBackend::LoadWrittenFile).
   void NavigateWritten(const std::string& path, std::string bytes);
+  // Starts the process the pages will run in ahead of the first load (see
+  // BrowserBackend::StartPageProcess): for a browser whose first page must
+  // show without holding the window. Nothing is reported.
+  void StartPageProcess() { backend_->StartPageProcess(); }
   // Throw EngineError when there is no history in that direction.
   void GoBack();
   void GoForward();

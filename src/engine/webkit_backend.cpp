@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "common/link_opening.h"
 #include "platform/error_report.h"
@@ -317,22 +318,35 @@ class WebKitBackend final : public BrowserBackend {
   // and then the whole is written anew into that page's document in slices,
   // through the same parser a load would use, each slice after the page has
   // taken the one before.
-  void LoadWrittenFile(const std::string& uri, std::string bytes) override {
+  void LoadWrittenFile(const std::string& uri, std::shared_ptr<const std::string> bytes) override {
     DropWrittenFile();
     // A byte order mark is the file's, not its text's; a NUL cannot go
     // through a script's argument.
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-    if (bytes.size() <= kFirstScreenBytes || bytes.find('\0') != std::string::npos) {
+    std::string_view text(*bytes);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.size() <= kFirstScreenBytes || text.find('\0') != std::string_view::npos) {
       LoadUri(uri);
       return;
     }
-    const std::string first = bytes.substr(0, SliceEnd(bytes, 0, kFirstScreenBytes));
+    const std::string first(text.substr(0, SliceEnd(text, 0, kFirstScreenBytes)));
     written_ = std::make_unique<WrittenFile>();
     written_->uri = Normalized(uri);
     written_shown_ = written_->uri;
-    written_->bytes = std::move(bytes);
+    written_->owner = std::move(bytes);
+    written_->bytes = text;
     shell_load_ = written_->uri;
     webkit_web_view_load_html(web_view(), first.c_str(), uri.c_str());
+  }
+  // WebKit starts a view's process with the view's first load, inside the
+  // call that asks for it, and holds the window for tens of milliseconds
+  // while it does. A view related to this one must share its process, so
+  // making one starts that process now, without a load here; the helper
+  // loads nothing and goes at once, and the process stays with this view.
+  void StartPageProcess() override {
+    if (process_started_ || committed_ || webkit_web_view_is_loading(web_view())) return;
+    process_started_ = true;
+    const GObjectPtr<GtkWidget> helper(
+        GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_related_view(web_view()))));
   }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_view()); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_view()); }
@@ -611,6 +625,8 @@ class WebKitBackend final : public BrowserBackend {
     page_arriving_ = false;
     status_text_.clear();
     MakeView(related.web_view());
+    // The opener's process is this view's.
+    process_started_ = true;
     ApplyContentRules();
     if (held_) ApplyHeld();
     return view_.get();
@@ -738,7 +754,7 @@ class WebKitBackend final : public BrowserBackend {
 
   // The end of a slice of `bytes` from `at` of at most `limit` bytes: after
   // the slice's last line when it has one, else before a character.
-  static size_t SliceEnd(const std::string& bytes, size_t at, size_t limit) {
+  static size_t SliceEnd(std::string_view bytes, size_t at, size_t limit) {
     if (bytes.size() - at <= limit) return bytes.size();
     const size_t end = at + limit;
     const size_t line = bytes.rfind('\n', end - 1);
@@ -923,7 +939,7 @@ class WebKitBackend final : public BrowserBackend {
     return target ? target->view_.get() : nullptr;
   }
 
-  static void AddText(GVariantBuilder& args, const char* name, const std::string& text) {
+  static void AddText(GVariantBuilder& args, const char* name, std::string_view text) {
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
     g_variant_builder_add(&args, "{sv}", name, g_variant_new_take_string(valid));
   }
@@ -1149,6 +1165,8 @@ class WebKitBackend final : public BrowserBackend {
   GObjectPtr<GtkWidget> view_;
   GObjectPtr<GCancellable> cancellable_;
   bool committed_ = false;
+  // StartPageProcess has run, or the view came with its opener's process.
+  bool process_started_ = false;
   // The idle call that ends a refused navigation's progress.
   guint refused_settle_ = 0;
   // Between the commit of a page and the end of its load.
@@ -1165,7 +1183,9 @@ class WebKitBackend final : public BrowserBackend {
   // (or the first screen is still on its way).
   struct WrittenFile {
     std::string uri;
-    std::string bytes;
+    // The shell's bytes, and the text in them.
+    std::shared_ptr<const std::string> owner;
+    std::string_view bytes;
     size_t at = 0;
     bool writing = false;
   };

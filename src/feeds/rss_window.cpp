@@ -182,6 +182,9 @@ void Tfrss::FormActivate() {
   wbrss_->OnDocumentComplete = [this](TWebBrowser&) { sb1.set_sensitive(true); };
   wbarea.pack_start(*Glib::wrap(wbrss_->Widget()), Gtk::PACK_EXPAND_WIDGET);
   Glib::wrap(wbrss_->Widget())->show();
+  // The engine starts the page's process now, while the feed downloads,
+  // rather than while the digest is being shown.
+  wbrss_->StartPageProcess();
   // 4-5. The feed list as the file has it.
   RunGuarded([&] { manage.ReloadFromFile(this); });
   // 6.

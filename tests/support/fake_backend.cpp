@@ -107,16 +107,23 @@ void FakeBackend::LoadUri(const std::string& uri) {
   Start(uri, true);
 }
 
-void FakeBackend::LoadWrittenFile(const std::string& uri, std::string bytes) {
+void FakeBackend::LoadWrittenFile(const std::string& uri,
+                                  std::shared_ptr<const std::string> bytes) {
   // The file's title and markup as the page's.
   FakePage& page = web_.pages[uri];
-  const size_t title = bytes.find("<title>");
-  const size_t title_end = bytes.find("</title>");
+  const size_t title = bytes->find("<title>");
+  const size_t title_end = bytes->find("</title>");
   if (title != std::string::npos && title_end > title) {
-    page.title = bytes.substr(title + 7, title_end - title - 7);
+    page.title = bytes->substr(title + 7, title_end - title - 7);
   }
-  page.body = std::move(bytes);
+  page.body = *bytes;
   LoadUri(uri);
+}
+
+void FakeBackend::StartPageProcess() {
+  if (process_started_ || committed_ || loading_) return;
+  process_started_ = true;
+  web_.log.push_back("start process");
 }
 
 void FakeBackend::GoBack() {
@@ -337,6 +344,8 @@ void FakeBackend::InsertElement(const std::string& markup, DocumentCallback done
 GtkWidget* FakeBackend::RecreateRelatedTo(BrowserBackend&) {
   web_.log.push_back("related");
   ++generation_;
+  // It runs in its opener's process.
+  process_started_ = true;
   // The new view starts empty: no page, no history.
   uri_.clear();
   committed_uri_.clear();

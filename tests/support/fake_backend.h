@@ -106,7 +106,11 @@ class FakeBackend final : public BrowserBackend {
   void LoadUri(const std::string& uri) override;
   // Logs "load <uri>" as LoadUri does and loads the same way, with the
   // bytes as the page's body and its <title> as the title.
-  void LoadWrittenFile(const std::string& uri, std::string bytes) override;
+  void LoadWrittenFile(const std::string& uri, std::shared_ptr<const std::string> bytes) override;
+  // Logs "start process" the first time, for a view that has had no page;
+  // reports nothing.
+  void StartPageProcess() override;
+  bool process_started() const { return process_started_; }
   bool CanGoBack() const override { return index_ > 0; }
   bool CanGoForward() const override { return index_ + 1 < static_cast<int>(history_.size()); }
   void GoBack() override;
@@ -210,6 +214,7 @@ class FakeBackend final : public BrowserBackend {
   bool passive_ = false;
   PageReach reach_;
   bool held_ = false;
+  bool process_started_ = false;
   bool design_mode_ = false;
   bool committed_ = false;
   bool verified_ = false;

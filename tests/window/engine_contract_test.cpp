@@ -386,6 +386,48 @@ TEST_P(EngineContract, ALongWrittenFileLoadsOnceAndWhole) {
   EXPECT_NE(browser_->BodyHtml().find(last), std::string::npos);
 }
 
+// A browser may start its page's process before its first page, so that
+// the page shows without holding the window. The start tells nobody
+// anything and leaves no page behind; the first page, asked for at once or
+// later, arrives with every event it would have had without it.
+TEST_P(EngineContract, AStartedPageProcessShowsNothingAndTheFirstPageLosesNoEvent) {
+  std::string bytes = "<html><head><title>Written</title></head><body>\r\n";
+  for (int i = 0; i < 5000; ++i) bytes += "<p>line " + std::to_string(i) + "</p>\r\n";
+  bytes += "</body></html>\r\n";
+  const std::string path = root_ + "/written.html";
+  WriteFile(path, bytes);
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  for (const bool at_once : {false, true}) {
+    SCOPED_TRACE(at_once ? "the page asked for at once" : "the page asked for later");
+    browser_.reset();
+    browser_ = std::make_unique<TWebBrowser>(world_->NewBackend());
+    gtk_container_add(GTK_CONTAINER(window_->gobj()), browser_->Widget());
+    gtk_widget_show_all(browser_->Widget());
+    recorder_.Clear();
+    recorder_.Watch(*browser_);
+    browser_->StartPageProcess();
+    if (!at_once) {
+      Linger();
+      EXPECT_TRUE(recorder_.events.empty()) << recorder_.Dump();
+      EXPECT_EQ(browser_->LocationURL(), "");
+      EXPECT_FALSE(browser_->HasDocument());
+      EXPECT_EQ(browser_->ReadyState(), TWebBrowser::kReadyStateComplete);
+      // Once is enough.
+      browser_->StartPageProcess();
+    }
+    browser_->NavigateWritten(path, bytes);
+    ASSERT_TRUE(Pump([&] { return recorder_.Saw("complete"); }, 30000)) << recorder_.Dump();
+    Linger();
+    const std::vector<std::string> expected = {"before " + std::string(uri.get()), "begin",
+                                               "navigated", "document", "complete"};
+    EXPECT_EQ(recorder_.Milestones(), expected) << recorder_.Dump();
+    recorder_.ExpectTitle("Written");
+    ExpectProgressShape();
+    EXPECT_EQ(browser_->LocationURL(), uri.get());
+    EXPECT_NE(browser_->BodyHtml().find("<p>line 4999</p>"), std::string::npos);
+  }
+}
+
 TEST_P(EngineContract, ReadyStateIsCompleteOnlyWhileNothingLoads) {
   EXPECT_EQ(browser_->ReadyState(), TWebBrowser::kReadyStateComplete) << "before any navigation";
   const std::string address = world_->Serve("/ready", {"Ready", "<p>ready</p>"});

@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -29,26 +30,65 @@ class RecordingServer {
   RecordingServer()
       : server_([this](SoupServerMessage* msg, const std::string& path) {
           seen.insert(path);
-          const auto redirect = redirects.find(path);
-          if (redirect != redirects.end()) {
-            soup_server_message_set_redirect(msg, 302, Url(redirect->second).c_str());
+          const auto delay = delays.find(path);
+          if (delay == delays.end()) {
+            Answer(msg, path);
             return;
           }
-          const auto it = bodies.find(path);
-          if (it == bodies.end()) {
-            soup_server_message_set_status(msg, 404, nullptr);
-            return;
-          }
-          soup_server_message_set_status(msg, 200, nullptr);
-          soup_server_message_set_response(msg, it->second.first.c_str(), SOUP_MEMORY_COPY,
-                                           it->second.second.data(), it->second.second.size());
+          soup_server_message_pause(msg);
+          held_.push_back({this,
+                           GObjectPtr<SoupServerMessage>(SOUP_SERVER_MESSAGE(g_object_ref(msg))),
+                           path, 0});
+          Held* held = &held_.back();
+          held->source = g_timeout_add(delay->second, AnswerHeld, held);
         }) {}
+  ~RecordingServer() {
+    for (const Held& held : held_) {
+      if (held.source) g_source_remove(held.source);
+    }
+  }
   std::string Url(const std::string& path) const { return server_.Url(path); }
   std::map<std::string, std::pair<std::string, std::string>> bodies;  // path -> type, body
   std::map<std::string, std::string> redirects;                       // path -> path
+  // Paths answered only after so many milliseconds.
+  std::map<std::string, int> delays;
   std::set<std::string> seen;
+  // Paths whose answer has gone out.
+  std::set<std::string> answered;
 
  private:
+  struct Held {
+    RecordingServer* server;
+    GObjectPtr<SoupServerMessage> message;
+    std::string path;
+    guint source;
+  };
+  void Answer(SoupServerMessage* msg, const std::string& path) {
+    answered.insert(path);
+    const auto redirect = redirects.find(path);
+    if (redirect != redirects.end()) {
+      soup_server_message_set_redirect(msg, 302, Url(redirect->second).c_str());
+      return;
+    }
+    const auto it = bodies.find(path);
+    if (it == bodies.end()) {
+      soup_server_message_set_status(msg, 404, nullptr);
+      return;
+    }
+    soup_server_message_set_status(msg, 200, nullptr);
+    soup_server_message_set_response(msg, it->second.first.c_str(), SOUP_MEMORY_COPY,
+                                     it->second.second.data(), it->second.second.size());
+  }
+  static gboolean AnswerHeld(gpointer data) {
+    auto* held = static_cast<Held*>(data);
+    held->source = 0;
+    held->server->Answer(held->message.get(), held->path);
+    soup_server_message_unpause(held->message.get());
+    return G_SOURCE_REMOVE;
+  }
+
+  // A list, so that a held answer stays where its timer finds it.
+  std::list<Held> held_;
   LocalServer server_;
 };
 
@@ -284,6 +324,65 @@ TEST_F(FeedEngineTest, ALongDigestShowsItsFirstItemsFirstAndEndsAsTheWholeFile) 
     EXPECT_EQ(server_.seen.count(target), 0u) << target;
   }
   EXPECT_EQ(server_.seen.count("/missing.png"), 1u);
+}
+
+// The reader starts its page's process as it opens, while the feed is still
+// on its way: the reader sees nothing of that, and its digest, the first
+// page it shows, arrives whole with every event of its load.
+TEST_F(FeedEngineTest, TheReaderShowsNothingBeforeItsDigestAndTheWholeDigestAfter) {
+  constexpr int kItems = 800;
+  std::string xml = "<rss><channel>";
+  for (int i = 0; i < kItems; ++i) {
+    xml += "<item><title>Item " + std::to_string(i) + " headline</title><description>Summary " +
+           std::to_string(i) + " of the item.</description></item>";
+  }
+  xml += "</channel></rss>";
+  server_.delays["/feed.xml"] = 1500;
+  std::vector<std::string> events;
+  bool watching = false;
+  bool early_page = false;
+  bool early_open = false;
+  Every watch(5, [&] {
+    if (!app_ || !app_->MainForm().StartupFinished || !app_->frss().Showing() ||
+        !app_->frss().Browser()) {
+      return;
+    }
+    Tfrss& reader = app_->frss();
+    TWebBrowser& wb = *reader.Browser();
+    if (!server_.answered.contains("/feed.xml")) {
+      early_page = early_page || wb.HasDocument() || !wb.LocationURL().empty();
+      early_open = early_open || reader.sb1.get_sensitive();
+    }
+    if (watching) return;
+    watching = true;
+    auto note = [&events](const std::string& line) { events.push_back(line); };
+    wb.SignalBeforeNavigate.Connect(
+        [note](TWebBrowser&, const std::string& uri, bool&) { note("before " + uri); });
+    wb.SignalDownloadBegin.Connect([note](TWebBrowser&) { note("begin"); });
+    wb.SignalNavigateComplete.Connect([note](TWebBrowser&) { note("navigated"); });
+    wb.SignalDocumentComplete.Connect([note](TWebBrowser&) { note("document"); });
+    wb.SignalDownloadComplete.Connect([note](TWebBrowser&) { note("complete"); });
+  });
+  std::string digest;
+  bool whole = false;
+  bool open_after = false;
+  ReadFeed(xml, [&](TWebBrowser& wb) {
+    WaitUntil([] { return false; }, 300);
+    digest = wb.LocationURL();
+    whole = EvaluateInPage(wb, "document.body.textContent.includes('Item " +
+                                   std::to_string(kItems - 1) + " headline')") == "true";
+    open_after = app_->frss().sb1.get_sensitive();
+  });
+  ASSERT_TRUE(dialogs_.shown.empty()) << dialogs_.shown.front().text;
+  EXPECT_TRUE(watching);
+  EXPECT_FALSE(early_page) << "the reader showed a page before its digest";
+  EXPECT_FALSE(early_open) << "Open in Browser was offered before the digest";
+  const std::vector<std::string> expected = {"before " + digest, "begin", "navigated", "document",
+                                             "complete"};
+  EXPECT_EQ(events, expected);
+  EXPECT_NE(digest.find("rsss"), std::string::npos);
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(open_after);
 }
 
 TEST_F(FeedEngineTest, WithoutRemoteContentTheDigestAsksTheServerForNothing) {
