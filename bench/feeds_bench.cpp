@@ -10,11 +10,13 @@
 //   3. The ticker (TALScrollingText, 1280 x 16, the program's settings) with
 //      a long line scrolling for ten seconds: the process CPU time over that
 //      span, as a share of one core.
-//   4. The digest written and shown as the reader does it: from the end of
-//      the download to the page's first contentful paint (the engine's paint
-//      timing), and to document complete (the whole digest read); whether
-//      the last item is there; the longest main-loop stall from the end of
-//      the download until two seconds after document complete.
+//   4. The digest written and shown as the reader does it, in a browser
+//      made and set up, with its page process started, before the download,
+//      as the reader's is at its opening: from the end of the download to
+//      the page's first contentful paint (the engine's paint timing), and to
+//      document complete (the whole digest read); whether the last item is
+//      there; the longest main-loop stall from the end of the download until
+//      two seconds after document complete.
 //
 // Needs an X display: xvfb-run -a build/feeds_bench [items]. Exit status 0 when the
 // measurements ran; the figures are for reading. With FEEDS_BENCH_STALLS set,
