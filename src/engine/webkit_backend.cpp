@@ -342,11 +342,15 @@ class WebKitBackend final : public BrowserBackend {
   // while it does. A view related to this one must share its process, so
   // making one starts that process now, without a load here; the helper
   // loads nothing and goes at once, and the process stays with this view.
+  // A view first painted a while after its process has started holds the
+  // window in that paint for half a second, so the process starts only
+  // once the view has been painted.
   void StartPageProcess() override {
     if (process_started_ || committed_ || webkit_web_view_is_loading(web_view())) return;
     process_started_ = true;
-    const GObjectPtr<GtkWidget> helper(
-        GTK_WIDGET(g_object_ref_sink(webkit_web_view_new_with_related_view(web_view()))));
+    painted_handler_ =
+        g_signal_connect_after(view_.get(), "draw", G_CALLBACK(OnPaintedBeforeProcess), this);
+    gtk_widget_queue_draw(view_.get());
   }
   bool CanGoBack() const override { return webkit_web_view_can_go_back(web_view()); }
   bool CanGoForward() const override { return webkit_web_view_can_go_forward(web_view()); }
@@ -852,6 +856,9 @@ class WebKitBackend final : public BrowserBackend {
     DropWrittenFile();
     if (refused_settle_) g_source_remove(refused_settle_);
     refused_settle_ = 0;
+    if (process_start_) g_source_remove(process_start_);
+    process_start_ = 0;
+    painted_handler_ = 0;
     if (!view_) return;
     g_signal_handlers_disconnect_by_data(view_.get(), this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(web_view()), this);
@@ -865,6 +872,27 @@ class WebKitBackend final : public BrowserBackend {
   void EndPageProcess() override {
     DropWrittenFile();
     webkit_web_view_terminate_web_process(web_view());
+  }
+
+  static gboolean OnPaintedBeforeProcess(GtkWidget* view, cairo_t*, gpointer data) {
+    auto* self = static_cast<WebKitBackend*>(data);
+    g_signal_handler_disconnect(view, self->painted_handler_);
+    self->painted_handler_ = 0;
+    // Right after the paint, before anything else waiting.
+    self->process_start_ = g_idle_add_full(
+        G_PRIORITY_HIGH,
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<WebKitBackend*>(data);
+          self->process_start_ = 0;
+          // A load asked for meanwhile has started the process itself.
+          if (!self->committed_ && !webkit_web_view_is_loading(self->web_view())) {
+            const GObjectPtr<GtkWidget> helper(GTK_WIDGET(
+                g_object_ref_sink(webkit_web_view_new_with_related_view(self->web_view()))));
+          }
+          return G_SOURCE_REMOVE;
+        },
+        self, nullptr);
+    return FALSE;
   }
 
   static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
@@ -1167,6 +1195,10 @@ class WebKitBackend final : public BrowserBackend {
   bool committed_ = false;
   // StartPageProcess has run, or the view came with its opener's process.
   bool process_started_ = false;
+  // StartPageProcess waits for the view's next paint, then for the paint to
+  // end.
+  gulong painted_handler_ = 0;
+  guint process_start_ = 0;
   // The idle call that ends a refused navigation's progress.
   guint refused_settle_ = 0;
   // Between the commit of a page and the end of its load.

@@ -129,7 +129,10 @@ void OnRead(GObject* source, GAsyncResult* result, gpointer data) {
 
 void ReadNext(const StatePtr& state) {
   state->reading = true;
-  g_input_stream_read_bytes_async(state->body.get(), kReadBlock, G_PRIORITY_DEFAULT,
+  // Below the window's layout and painting: a body that arrives as fast as
+  // it is read (a large file from a near server) would otherwise keep the
+  // window from painting until the whole has arrived.
+  g_input_stream_read_bytes_async(state->body.get(), kReadBlock, G_PRIORITY_LOW,
                                   state->cancellable.get(), OnRead, new StatePtr(state));
 }
 

@@ -206,6 +206,26 @@ TEST_F(FeedsTest, DownloadToFileWritesTheBodyAsReceived) {
   EXPECT_EQ(DownloadUserAgent(), "window_tests");
 }
 
+// A body that arrives as fast as it is read (a large feed from a near
+// server) still leaves the window its turns to lay itself out and paint.
+TEST_F(FeedsTest, DownloadToFileLetsTheWindowPaintWhileABodyPoursIn) {
+  server_.bodies["/large"] = std::string(24 << 20, 'x');
+  int frames = 0;
+  const guint frame = g_timeout_add_full(
+      GDK_PRIORITY_REDRAW, 10,
+      [](gpointer count) -> gboolean {
+        ++*static_cast<int*>(count);
+        return G_SOURCE_CONTINUE;
+      },
+      &frames, nullptr);
+  const gint64 start = g_get_monotonic_time();
+  EXPECT_TRUE(http_.DownloadToFile(server_.Url("/large"), root_ + "/data/large.bin"));
+  const gint64 took_ms = (g_get_monotonic_time() - start) / 1000;
+  g_source_remove(frame);
+  // Half the frames a painting window would have had at least.
+  EXPECT_GE(frames, took_ms / 20) << "in " << took_ms << " ms";
+}
+
 TEST_F(FeedsTest, DownloadToFileGivesUpOnAStallAndOnTooMuch) {
   const std::string dest = root_ + "/data/out.bin";
   WriteFile(dest, "good");
