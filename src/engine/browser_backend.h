@@ -182,8 +182,9 @@ class BrowserBackend {
   virtual void LoadWrittenFile(const std::string& uri,
                                std::shared_ptr<const std::string> bytes) = 0;
   // Starts the process that will run this view's pages, so that the first
-  // load does not wait for it. Loads nothing and reports nothing: the view
-  // stays as it was, without a page. Does nothing once the view has a
+  // load does not wait for it: soon, once the view has been painted (at
+  // once when no paint is needed). Loads nothing and reports nothing: the
+  // view stays as it was, without a page. Does nothing once the view has a
   // process.
   virtual void StartPageProcess() = 0;
   virtual bool CanGoBack() const = 0;
