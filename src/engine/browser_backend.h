@@ -182,10 +182,10 @@ class BrowserBackend {
   virtual void LoadWrittenFile(const std::string& uri,
                                std::shared_ptr<const std::string> bytes) = 0;
   // Starts the process that will run this view's pages, so that the first
-  // load does not wait for it: soon, once the view has been painted (at
-  // once when no paint is needed). Loads nothing and reports nothing: the
-  // view stays as it was, without a page. Does nothing once the view has a
-  // process.
+  // load does not wait for it: right after the view's next paint (a view
+  // never painted starts it with its first load). Loads nothing and reports
+  // nothing: the view stays as it was, without a page. Does nothing once
+  // the view has a process.
   virtual void StartPageProcess() = 0;
   virtual bool CanGoBack() const = 0;
   virtual bool CanGoForward() const = 0;
