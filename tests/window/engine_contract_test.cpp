@@ -163,6 +163,14 @@ struct EngineParam {
   std::unique_ptr<World> (*make)(FakeWeb& web);
 };
 
+// A page of `lines` numbered paragraphs, titled "Written", as the shell
+// writes a long one.
+std::string LongPage(int lines) {
+  std::string bytes = "<html><head><title>Written</title></head><body>\r\n";
+  for (int i = 0; i < lines; ++i) bytes += "<p>line " + std::to_string(i) + "</p>\r\n";
+  return bytes + "</body></html>\r\n";
+}
+
 // What a browser told its handlers, one line an event.
 struct Recorder {
   std::vector<std::string> events;
@@ -359,9 +367,7 @@ TEST_P(EngineContract, ANavigationReplacedBeforeItCompletes) {
 // and its document is complete only once the whole is in.
 TEST_P(EngineContract, ALongWrittenFileLoadsOnceAndWhole) {
   constexpr int kLines = 20000;
-  std::string bytes = "<html><head><title>Written</title></head><body>\r\n";
-  for (int i = 0; i < kLines; ++i) bytes += "<p>line " + std::to_string(i) + "</p>\r\n";
-  bytes += "</body></html>\r\n";
+  const std::string bytes = LongPage(kLines);
   const std::string path = root_ + "/written.html";
   WriteFile(path, bytes);
   const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
@@ -391,9 +397,7 @@ TEST_P(EngineContract, ALongWrittenFileLoadsOnceAndWhole) {
 // anything and leaves no page behind; the first page, asked for at once or
 // later, arrives with every event it would have had without it.
 TEST_P(EngineContract, AStartedPageProcessShowsNothingAndTheFirstPageLosesNoEvent) {
-  std::string bytes = "<html><head><title>Written</title></head><body>\r\n";
-  for (int i = 0; i < 5000; ++i) bytes += "<p>line " + std::to_string(i) + "</p>\r\n";
-  bytes += "</body></html>\r\n";
+  const std::string bytes = LongPage(5000);
   const std::string path = root_ + "/written.html";
   WriteFile(path, bytes);
   const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
