@@ -110,7 +110,6 @@ class FakeBackend final : public BrowserBackend {
   // Logs "start process" the first time, for a view that has had no page;
   // reports nothing.
   void StartPageProcess() override;
-  bool process_started() const { return process_started_; }
   bool CanGoBack() const override { return index_ > 0; }
   bool CanGoForward() const override { return index_ + 1 < static_cast<int>(history_.size()); }
   void GoBack() override;
