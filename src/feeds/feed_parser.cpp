@@ -800,7 +800,7 @@ void FeedParser::Impl::BeginField(const xmlChar* localname, const xmlChar* prefi
                          : Is(a[0], "isPermaLink") ? &f.is_perma_link
                          : Is(a[0], "term")        ? &f.term
                                                    : nullptr;
-    if (value && value->empty()) AppendAttributeText(*value, a[3], a[4]);
+    if (value) AppendAttributeText(*value, a[3], a[4]);
   }
   for (int i = 0; i < count; ++i) {
     const Slot s = slots[i];
