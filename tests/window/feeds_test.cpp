@@ -207,23 +207,35 @@ TEST_F(FeedsTest, DownloadToFileWritesTheBodyAsReceived) {
 }
 
 // A body that arrives as fast as it is read (a large feed from a near
-// server) still leaves the window its turns to lay itself out and paint.
+// server) still leaves the window its turns to lay itself out and paint: a
+// paint asked for as a piece arrives comes before the next piece.
 TEST_F(FeedsTest, DownloadToFileLetsTheWindowPaintWhileABodyPoursIn) {
   server_.bodies["/large"] = std::string(24 << 20, 'x');
-  int frames = 0;
-  const guint frame = g_timeout_add_full(
-      GDK_PRIORITY_REDRAW, 10,
-      [](gpointer count) -> gboolean {
-        ++*static_cast<int*>(count);
-        return G_SOURCE_CONTINUE;
-      },
-      &frames, nullptr);
-  const gint64 start = g_get_monotonic_time();
-  EXPECT_TRUE(http_.DownloadToFile(server_.Url("/large"), root_ + "/data/large.bin"));
-  const gint64 took_ms = (g_get_monotonic_time() - start) / 1000;
-  g_source_remove(frame);
-  // Half the frames a painting window would have had at least.
-  EXPECT_GE(frames, took_ms / 20) << "in " << took_ms << " ms";
+  struct Paints {
+    guint pending = 0;
+    int pieces = 0;
+    int overtaken = 0;
+  } paints;
+  DownloadOptions options;
+  options.on_chunk = [&paints](std::string_view) {
+    ++paints.pieces;
+    if (paints.pending) {
+      ++paints.overtaken;
+      return true;
+    }
+    paints.pending = g_idle_add_full(
+        GDK_PRIORITY_REDRAW,
+        [](gpointer data) -> gboolean {
+          static_cast<Paints*>(data)->pending = 0;
+          return G_SOURCE_REMOVE;
+        },
+        &paints, nullptr);
+    return true;
+  };
+  EXPECT_TRUE(http_.DownloadToFile(server_.Url("/large"), root_ + "/data/large.bin", options));
+  if (paints.pending) g_source_remove(paints.pending);
+  EXPECT_GT(paints.pieces, 1);
+  EXPECT_EQ(paints.overtaken, 0) << "of " << paints.pieces << " pieces";
 }
 
 TEST_F(FeedsTest, DownloadToFileGivesUpOnAStallAndOnTooMuch) {
