@@ -31,12 +31,19 @@ class ClearDataEngineTest : public WindowTest {
     ConfigureWebEngine("");
     services_.engine = &engine_;
   }
-  // The Cookie header of the page at `path`, loaded in the first tab.
+  // The Cookie header of the page at `path`, loaded in the first tab. The
+  // page is waited for until its load has ended: the server sees the request
+  // before the engine tells the load has begun, and a next page asked for
+  // then would cancel this one before its cookie is kept.
   std::string CookieSentFor(const std::string& path) {
     TWebBrowser* wb = app_->MainForm().GetCurrentWB();
     const size_t before = cookies_.size();
     wb->Navigate(server_.Url(path));
-    EXPECT_TRUE(Pump([&] { return cookies_.size() > before && !wb->Backend().IsLoading(); }, 30000))
+    EXPECT_TRUE(Pump(
+        [&] {
+          return cookies_.size() > before && wb->ReadyState() == TWebBrowser::kReadyStateComplete;
+        },
+        30000))
         << path;
     return cookies_.size() > before ? cookies_.back().second : "";
   }
