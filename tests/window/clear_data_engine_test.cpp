@@ -55,6 +55,12 @@ class ClearDataEngineTest : public WindowTest {
 
 TEST_F(ClearDataEngineTest, CookiesGoWithSiteDataAndStayThroughACacheClear) {
   StartApp({"about:blank"});
+  // The start's own blank page first: a load of it still under way ends
+  // while /set loads, and the wait below would take that end for /set's.
+  TWebBrowser* wb = app_->MainForm().GetCurrentWB();
+  ASSERT_TRUE(Pump(
+      [&] { return wb->HasDocument() && wb->ReadyState() == TWebBrowser::kReadyStateComplete; },
+      30000));
   CookieSentFor("/set");
   ASSERT_NE(CookieSentFor("/check").find("cleared=yes"), std::string::npos);
 
