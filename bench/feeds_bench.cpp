@@ -18,12 +18,19 @@
 //      there; the longest main-loop stall from the end of the download until
 //      two seconds after document complete.
 //
-// Needs an X display: xvfb-run -a build/feeds_bench [items]. Exit status 0 when the
-// measurements ran; the figures are for reading. With FEEDS_BENCH_STALLS set,
-// every gap over 16 ms is printed with its monotonic time.
+// Needs an X display with a window manager, as a desktop has:
+//   tests/support/with_x_server --window-manager build/feeds_bench [items]
+// Without one, GTK asks the X server for a window manager at every frame
+// and waits for the answer, which a server busy with the page's frames gives
+// late; the stalls measured then are the bare display's. Exit status 0 when
+// the measurements ran; the figures are for reading. With FEEDS_BENCH_STALLS
+// set, every gap over 16 ms (or over its value, in ms) is printed with its
+// monotonic time.
 
 #include <glib/gstdio.h>
 #include <gtkmm.h>
+// After gtkmm: X11's macros would break its headers.
+#include <gdk/gdkx.h>
 #include <libsoup/soup.h>
 #include <libxml/parser.h>
 #include <malloc.h>
@@ -93,6 +100,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// With FEEDS_BENCH_STALLS set, the gaps longer than its value in
+// milliseconds (16 when it is not a number) are printed as they happen.
+double StallsShownOver() {
+  static const double over = [] {
+    const char* value = getenv("FEEDS_BENCH_STALLS");
+    if (!value) return 1e9;
+    const double ms = atof(value);
+    return ms > 0 ? ms : 16.0;
+  }();
+  return over;
+}
+
 // The largest gap between ticks of a 2 ms timer while it lives.
 class StallMeter {
  public:
@@ -113,7 +132,7 @@ class StallMeter {
     const double now = NowMs();
     self->worst_ = std::max(self->worst_, now - self->last_);
     if (now - self->last_ > 16) ++self->long_;
-    if (getenv("FEEDS_BENCH_STALLS") && now - self->last_ > 16) {
+    if (now - self->last_ > StallsShownOver()) {
       std::printf("  stall %.1f ms ending at %.1f ms\n", now - self->last_, now);
     }
     ++self->ticks_;
@@ -172,6 +191,14 @@ int main(int argc, char** argv) {
   auto app =
       Gtk::Application::create(argc, argv, "org.orvindel.FeedsBench", Gio::APPLICATION_NON_UNIQUE);
   (void)app;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (GDK_IS_X11_SCREEN(screen)) {
+    const std::string manager = gdk_x11_screen_get_window_manager_name(screen);
+    std::printf("window manager: %s\n", manager.c_str());
+    if (manager == "unknown") {
+      std::printf("  none: the stalls below include a round trip to the X server per frame\n");
+    }
+  }
   const std::string feed = BigFeed();
   const orv::GCharPtr tmp(g_dir_make_tmp("orvindel-feeds-bench-XXXXXX", nullptr));
   const std::string folder = std::string(tmp.get()) + "/";
@@ -200,7 +227,10 @@ int main(int argc, char** argv) {
   orv::SoupHttpService http;
   std::vector<double> bare, push, ours, stalls;
   size_t items_read = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  // FEEDS_BENCH_QUICK: one run of part 1 and a second of the ticker, for
+  // looking at the digest on show again and again.
+  const bool quick = getenv("FEEDS_BENCH_QUICK") != nullptr;
+  for (int run = 0; run < (quick ? 1 : kRuns); ++run) {
     // Each stage starts from a heap the stage before has settled: the cost
     // of what one stage freed is not the next one's.
     malloc_trim(0);
@@ -264,7 +294,7 @@ int main(int argc, char** argv) {
   const int start_offset = ticker.Model().Offset();
   const double cpu0 = CpuMs();
   const double wall0 = NowMs();
-  orv::WaitUntil([] { return false; }, 10000);
+  orv::WaitUntil([] { return false; }, quick ? 1000 : 10000);
   const double cpu = CpuMs() - cpu0;
   const double wall = NowMs() - wall0;
   std::printf(
