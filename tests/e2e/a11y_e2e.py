@@ -45,8 +45,8 @@ def page_url(server, index):
 def find_application(pyatspi, pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
         try:
+            app = desktop.getChildAtIndex(i)
             if app is not None and app.get_process_id() == pid:
                 return app
         except Exception:  # an application that went away meanwhile
@@ -74,20 +74,26 @@ def shell_view(pyatspi, app):
     """(tab list, [(tab name, selected)], address texts, button names)."""
     tab_list, tabs, texts, buttons = None, [], [], set()
     for node in walk(pyatspi, app):
-        role = node.getRole()
-        if role == pyatspi.ROLE_PAGE_TAB_LIST and tab_list is None:
-            tab_list = node
-            for i in range(node.childCount):
-                tab = node.getChildAtIndex(i)
-                tabs.append((tab.name, tab.getState().contains(pyatspi.STATE_SELECTED)))
-        elif role == pyatspi.ROLE_ENTRY and node.getState().contains(pyatspi.STATE_EDITABLE):
-            try:
-                node.queryEditableText()
-                texts.append(node.queryText().getText(0, -1))
-            except NotImplementedError:
-                pass
-        elif role == pyatspi.ROLE_PUSH_BUTTON and node.name:
-            buttons.add(node.name)
+        # The tree changes while it is read (a tab's label and icon change
+        # as its page loads): an object the walk found may be gone when it
+        # is asked. The next walk finds the tree as it is then.
+        try:
+            role = node.getRole()
+            if role == pyatspi.ROLE_PAGE_TAB_LIST and tab_list is None:
+                tab_list = node
+                for i in range(node.childCount):
+                    tab = node.getChildAtIndex(i)
+                    tabs.append((tab.name, tab.getState().contains(pyatspi.STATE_SELECTED)))
+            elif role == pyatspi.ROLE_ENTRY and node.getState().contains(pyatspi.STATE_EDITABLE):
+                try:
+                    node.queryEditableText()
+                    texts.append(node.queryText().getText(0, -1))
+                except NotImplementedError:
+                    pass
+            elif role == pyatspi.ROLE_PUSH_BUTTON and node.name:
+                buttons.add(node.name)
+        except RuntimeError:  # the library's errors (GLib.Error) are RuntimeErrors
+            continue
     return tab_list, tabs, texts, buttons
 
 

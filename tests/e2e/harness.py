@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import traceback
 import urllib.parse
 
 BUILTIN_UA = "Orvindel/1.2.0.0(Compatible; Windows; U; en-US)Version/1.2.0.0"
@@ -599,7 +600,12 @@ def run_browser_on_private_display(name, args, respond, browser_args, run, confi
         try:
             run(args, server, browser, fail, home, artifacts)
         except (RuntimeError, subprocess.TimeoutExpired) as e:
-            fail.check(False, str(e))
+            # The test's own line it came from, so that a rare one can be traced.
+            here = os.path.dirname(os.path.abspath(__file__))
+            frames = [f for f in traceback.extract_tb(e.__traceback__)
+                      if os.path.dirname(os.path.abspath(f.filename)) == here]
+            where = f" ({os.path.basename(frames[-1].filename)}:{frames[-1].lineno})" if frames else ""
+            fail.check(False, f"{e}{where}")
         status = browser.terminate(exit_deadline_s)
         fail.check(status == 0, f"after SIGTERM orvindel gave {describe_status(status)} "
                                 f"within {exit_deadline_s} s, expected exit status 0")
