@@ -421,7 +421,8 @@ struct FeedParser::Impl {
   }
   std::string address;
   std::string charset;
-  // The first bytes, held until there are enough to tell the encoding.
+  // The first bytes, held until there are enough to tell the encoding and
+  // the XML declaration is whole (see HeadIsWhole).
   std::string head;
   // UTF-32 goes to the parser in whole characters only: its decoder loses
   // a character split between two pieces.
@@ -1005,6 +1006,48 @@ FeedParser::FeedParser(std::string address, std::string charset) : impl_(std::ma
 
 FeedParser::~FeedParser() = default;
 
+namespace {
+
+// The parser reads an XML declaration it has only part of differently from
+// the whole one: a broken declaration split across pieces can pass where
+// read whole it fails. So a document that opens with "<?" is held until its
+// "?>" is in (or 4 KiB are, far more than any declaration needs), in the
+// encoding its first four bytes tell.
+constexpr size_t kHeadLimit = 4096;
+
+bool HeadIsWhole(std::string_view head) {
+  if (head.size() < 4) return false;
+  if (head.size() >= kHeadLimit) return true;
+  // "<?" and "?>" as the encoding writes them, and the mark it may open with.
+  std::string_view mark, open, close;
+  switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(head.data()), 4)) {
+    case XML_CHAR_ENCODING_UTF8:
+    case XML_CHAR_ENCODING_NONE:
+      mark = "\xEF\xBB\xBF", open = "<?", close = "?>";
+      break;
+    case XML_CHAR_ENCODING_UTF16LE:
+      mark = "\xFF\xFE", open = {"<\0?\0", 4}, close = {"?\0>\0", 4};
+      break;
+    case XML_CHAR_ENCODING_UTF16BE:
+      mark = "\xFE\xFF", open = {"\0<\0?", 4}, close = {"\0?\0>", 4};
+      break;
+    case XML_CHAR_ENCODING_UCS4LE:
+      mark = {"\xFF\xFE\0\0", 4}, open = {"<\0\0\0?\0\0\0", 8}, close = {"?\0\0\0>\0\0\0", 8};
+      break;
+    case XML_CHAR_ENCODING_UCS4BE:
+      mark = {"\0\0\xFE\xFF", 4}, open = {"\0\0\0<\0\0\0?", 8}, close = {"\0\0\0?\0\0\0>", 8};
+      break;
+    default:
+      return true;
+  }
+  if (head.starts_with(mark)) head.remove_prefix(mark.size());
+  if (head.size() < open.size()) return false;
+  if (!head.starts_with(open)) return true;
+  return head.find(close, open.size()) != std::string_view::npos;
+}
+
+}  // namespace
+
 // Makes the parser once the first bytes are in: from its first four, the
 // parser tells UTF-16 and UTF-32 from the rest.
 void FeedParser::Start() {
@@ -1080,7 +1123,7 @@ void FeedParser::Feed(std::string_view chunk) {
   if (chunk.empty()) return;
   if (!impl_->context) {
     impl_->head.append(chunk);
-    if (impl_->head.size() >= 4) Start();
+    if (HeadIsWhole(impl_->head)) Start();
     return;
   }
   Take(chunk);

@@ -410,6 +410,34 @@ TEST(FeedParser, UndecodableTextIsRefusedWhereverThePiecesEnd) {
   }
 }
 
+TEST(FeedParser, ABrokenDeclarationIsRefusedWhereverThePiecesEnd) {
+  // An encoding name cut by a line end. Given the declaration a part at a
+  // time, the parser once let it pass and read the feed.
+  const std::u16string text =
+      u"<?xml version=\"1.0\" encoding=\"UCS\r4\"?>\n<rss><channel><item><title>T</title>"
+      u"</item></channel></rss>";
+  const std::string utf8(text.begin(), text.end());
+  std::string utf32;
+  for (char16_t c : text) utf32 += std::string("\0\0", 2) + Encoded({c}, true, false);
+  const std::pair<const char*, std::string> cases[] = {
+      {"UTF-8", utf8}, {"UTF-16LE", Encoded(text, false, false)}, {"UTF-32BE", utf32}};
+  for (const auto& [what, xml] : cases) {
+    for (size_t piece = 1; piece <= 9; ++piece) {
+      FeedParser parser;
+      EXPECT_THROW(
+          {
+            for (size_t at = 0; at < xml.size(); at += piece) {
+              parser.Feed(std::string_view(xml).substr(at, piece));
+            }
+            parser.Finish();
+          },
+          FeedError)
+          << what << " in pieces of " << piece;
+    }
+    EXPECT_THROW(ParseFeed(xml), FeedError) << what << " whole";
+  }
+}
+
 TEST(FeedList, MoveAsTheButtonsDo) {
   struct Case {
     const char* what;
