@@ -278,15 +278,20 @@ TEST(FeedParser, SaysWhyItCannotRead) {
   }
 }
 
+// The items of `bytes` given to the parser `piece` bytes at a time.
+std::vector<FeedItem> ReadInPieces(std::string_view bytes, size_t piece,
+                                   const std::string& charset = "") {
+  FeedParser parser("", charset);
+  for (size_t at = 0; at < bytes.size(); at += piece) parser.Feed(bytes.substr(at, piece));
+  return parser.Finish();
+}
+
 // Every way the bytes may arrive: whole, and in pieces of one to seven.
 void ExpectSameInEveryPieces(const std::string& bytes, const std::string& charset,
                              const std::vector<FeedItem>& expected, const std::string& what) {
   for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{7}, bytes.size()}) {
     try {
-      FeedParser parser("", charset);
-      for (size_t at = 0; at < bytes.size(); at += piece)
-        parser.Feed(std::string_view(bytes).substr(at, piece));
-      EXPECT_EQ(parser.Finish(), expected) << what << " in pieces of " << piece;
+      EXPECT_EQ(ReadInPieces(bytes, piece, charset), expected) << what << " in pieces of " << piece;
     } catch (const FeedError& e) {
       ADD_FAILURE() << what << " in pieces of " << piece << ": " << e.what();
     }
@@ -376,9 +381,7 @@ TEST(FeedParser, EntitiesAreNeverExpandedFromOutside) {
 
 TEST(FeedParser, ReadsPieceByPieceAndRefusesMoreThan32MiB) {
   const std::string xml = kTwoItems;
-  FeedParser parser;
-  for (size_t at = 0; at < xml.size(); at += 7) parser.Feed(std::string_view(xml).substr(at, 7));
-  EXPECT_EQ(parser.Finish(), ParseFeed(xml));
+  EXPECT_EQ(ReadInPieces(xml, 7), ParseFeed(xml));
 
   FeedParser big;
   big.Feed("<rss><channel><item><description>");
@@ -397,16 +400,7 @@ TEST(FeedParser, UndecodableTextIsRefusedWhereverThePiecesEnd) {
   const std::string xml("\0\0\0<\0\x0dY\x08\0\0\0<\0\x0dY\x8f\x8f\x8f\x73\x0d\x8f\x8f\x8f\x73\x0dg",
                         26);
   for (size_t piece : {size_t{1}, size_t{4}, size_t{9}, xml.size()}) {
-    FeedParser parser;
-    EXPECT_THROW(
-        {
-          for (size_t at = 0; at < xml.size(); at += piece) {
-            parser.Feed(std::string_view(xml).substr(at, piece));
-          }
-          parser.Finish();
-        },
-        FeedError)
-        << "pieces of " << piece;
+    EXPECT_THROW(ReadInPieces(xml, piece), FeedError) << "pieces of " << piece;
   }
 }
 
@@ -423,16 +417,7 @@ TEST(FeedParser, ABrokenDeclarationIsRefusedWhereverThePiecesEnd) {
       {"UTF-8", utf8}, {"UTF-16LE", Encoded(text, false, false)}, {"UTF-32BE", utf32}};
   for (const auto& [what, xml] : cases) {
     for (size_t piece = 1; piece <= 9; ++piece) {
-      FeedParser parser;
-      EXPECT_THROW(
-          {
-            for (size_t at = 0; at < xml.size(); at += piece) {
-              parser.Feed(std::string_view(xml).substr(at, piece));
-            }
-            parser.Finish();
-          },
-          FeedError)
-          << what << " in pieces of " << piece;
+      EXPECT_THROW(ReadInPieces(xml, piece), FeedError) << what << " in pieces of " << piece;
     }
     EXPECT_THROW(ParseFeed(xml), FeedError) << what << " whole";
   }
